@@ -1,0 +1,50 @@
+// The one process-wide record of settings, flags and text buffers.
+#pragma once
+#include <windows.h>
+
+// Text capacities in bytes, the terminating NUL included.
+enum {
+    kLongTextCap = 4097,
+    kPathTextCap = 513,
+    kShortTextCap = 256
+};
+
+// DLGTEMPLATE followed by the menu, class and title words: 24 bytes.
+struct DialogTemplateBlock {
+    DLGTEMPLATE Header;
+    WORD Menu;
+    WORD WindowClass;
+    WORD Title;
+};
+
+struct AppStateRecord {
+    char ProgramFilesDir[kPathTextCap];
+    char ProgramW6432Dir[kPathTextCap];
+    bool ModalOpen;
+    double DpiScaleX;
+    double DpiScaleY;
+    bool IsGerman;
+    bool PalByLocale;
+    bool HasOpticalDrive;
+    bool IsBusy;
+    bool UseAc3;
+    int PalMode;  // 0 NTSC, 1 PAL, 2 frame rate left open
+    char AudioCodecSpec[kShortTextCap];
+    char VideoFile[kLongTextCap];
+    char ParamsText[kLongTextCap];
+    char NumberText[kLongTextCap];
+    char CommandLine[kLongTextCap];
+    char OutputFile[kPathTextCap];
+    char AboutText[kPathTextCap];
+    int DriveInt;
+    int TitleInt;
+    int AudioInt;
+    int SubInt;
+    int LastMethod;
+    alignas(4) DialogTemplateBlock DialogTemplate;
+};
+
+extern AppStateRecord AppState;
+
+// The German text when the interface is German, else the English one; no copy.
+const char* Localized(const char* english, const char* german);

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "winsvc/FileEnv.h"
+
+namespace {
+
+std::string TempFolder()
+{
+    char path[MAX_PATH];
+    GetTempPathA(MAX_PATH, path);
+    std::string folder = std::string(path) + "tesmora-fileenv\\";
+    CreateDirectoryA(folder.c_str(), NULL);
+    return folder;
+}
+
+void WriteFile(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
+}
+
+TEST(FileExists, FilesCountFoldersAndMissingEntriesDoNot)
+{
+    std::string folder = TempFolder();
+    std::string plain = folder + "plain.vob";
+    std::string hidden = folder + "hidden.vob";
+    std::string sub = folder + "sub";
+    WriteFile(plain);
+    WriteFile(hidden);
+    SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    CreateDirectoryA(sub.c_str(), NULL);
+
+    EXPECT_TRUE(FileExists(plain.c_str()));
+    EXPECT_TRUE(FileExists(hidden.c_str()));
+    EXPECT_FALSE(FileExists(sub.c_str()));
+    EXPECT_FALSE(FileExists((folder + "missing.vob").c_str()));
+    EXPECT_FALSE(FileExists(""));
+    // The path is a search pattern: a wildcard matching a file counts.
+    EXPECT_TRUE(FileExists((folder + "plain.*").c_str()));
+}
+
+std::string Expanded(const char* text)
+{
+    char buffer[513];
+    lstrcpynA(buffer, text, sizeof buffer);
+    ExpandEnv(buffer, sizeof buffer);
+    return buffer;
+}
+
+TEST(ExpandEnv, ExpandsKnownVariablesAndLeavesTheRest)
+{
+    char profile[MAX_PATH];
+    ASSERT_NE(0u, GetEnvironmentVariableA("USERPROFILE", profile, MAX_PATH));
+    EXPECT_EQ(std::string(profile) + "\\Desktop", Expanded("%USERPROFILE%\\Desktop"));
+    SetEnvironmentVariableA("TESMORA_UNDEFINED", NULL);
+    EXPECT_EQ("%TESMORA_UNDEFINED%\\x", Expanded("%TESMORA_UNDEFINED%\\x"));
+    EXPECT_EQ("", Expanded(""));
+}
+
+TEST(ExpandEnv, AnExpansionLongerThan511CharactersLeavesTheTextUnchanged)
+{
+    std::string fits(511, 'f');
+    std::string over(512, 'o');
+    std::string longest(600, 'x');
+    SetEnvironmentVariableA("TESMORA_FITS", fits.c_str());
+    SetEnvironmentVariableA("TESMORA_OVER", over.c_str());
+    SetEnvironmentVariableA("TESMORA_FAR", longest.c_str());
+    EXPECT_EQ(fits, Expanded("%TESMORA_FITS%"));
+    EXPECT_EQ("%TESMORA_OVER%", Expanded("%TESMORA_OVER%"));
+    EXPECT_EQ("%TESMORA_FAR%", Expanded("%TESMORA_FAR%"));
+}
+
+TEST(ExpandEnv, CutsAtTheCallersCapacity)
+{
+    char buffer[12];
+    lstrcpyA(buffer, "%TESMORA_S%");
+    SetEnvironmentVariableA("TESMORA_S", "C:\\a-long-folder");
+    ExpandEnv(buffer, 8);
+    EXPECT_STREQ("C:\\a-lo", buffer);
+    EXPECT_EQ(std::string("_S%"), std::string(buffer + 8, 3));  // the old text's end, untouched
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+#pragma once
+#include <windows.h>
+
+INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

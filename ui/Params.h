@@ -1,0 +1,8 @@
+// Window glue around the command composition: reads the lists, writes the texts.
+#pragma once
+#include <windows.h>
+
+// Composes AppState.CommandLine for the Play button.
+void BuildPlayCommand(HWND window);
+// Sets AppState.OutputFile and writes the method's text into IDC_PARAMS.
+void BuildMethodParams(HWND window);

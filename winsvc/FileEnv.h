@@ -1,0 +1,8 @@
+#pragma once
+#include <stddef.h>
+
+// True when path names an existing entry that is not a folder.
+bool FileExists(const char* path);
+// Expands %NAME% references in place; the text stays as it was when the
+// expansion fails or needs more than 512 characters with its NUL.
+void ExpandEnv(char* text, size_t cap);

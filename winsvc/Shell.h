@@ -1,0 +1,13 @@
+#pragma once
+#include <stddef.h>
+#include <windows.h>
+
+// A message box with the program's own icon, preceded by the information beep.
+int ShowInfoBox(HWND owner, const char* text, const char* caption,
+                const char* iconName, UINT style);
+// path without its last backslash and what follows it, cut at cap.
+void FolderOfPath(const char* path, char* out, size_t cap);
+// Fills IDC_DRIVE with "- ? -" and at most two optical drive roots.
+void FillDriveList(HWND window);
+// The open-file dialog; fileBuffer (AppState.VideoFile) receives the choice.
+bool ChooseVideoFile(HWND owner, char* fileBuffer, const char* title, DWORD filterIndex);
