@@ -1,0 +1,69 @@
+#include "ui/OptionCommands.h"
+
+#include "app/AppState.h"
+#include "ui/ControlIds.h"
+#include "vlccmd/OptionEdits.h"
+#include "vlccmd/TextOps.h"
+
+namespace {
+
+void ReadParams(HWND window)
+{
+    GetDlgItemTextA(window, IDC_PARAMS, AppState.ParamsText, sizeof AppState.ParamsText);
+}
+
+void WriteParams(HWND window, const char* text)
+{
+    SetDlgItemTextA(window, IDC_PARAMS, text);
+}
+
+// The De-int. box undoes the user's click and says so with a beep.
+void RefuseDeinterlace(HWND window)
+{
+    CheckDlgButton(window, IDC_DEINT, BST_UNCHECKED);
+    MessageBeep(MB_ICONWARNING);
+}
+
+}  // namespace
+
+void OnDeinterlaceCommand(HWND window)
+{
+    ReadParams(window);
+    if (IsAudioOnlyText(AppState.ParamsText)) {
+        RefuseDeinterlace(window);
+        return;
+    }
+    bool on = IsDlgButtonChecked(window, IDC_DEINT) == BST_CHECKED;
+    EditDeinterlace(AppState.ParamsText, sizeof AppState.ParamsText, on);
+    WriteParams(window, AppState.ParamsText);
+    ReadParams(window);
+    if (FindText(AppState.ParamsText, "--sout-transcode-deinterlace") == kTextNotFound)
+        RefuseDeinterlace(window);
+}
+
+void On720pCommand(HWND window)
+{
+    ReadParams(window);
+    static char toggled[kWorkTextCap];
+    Toggle720p(AppState.ParamsText, toggled);
+    WriteParams(window, toggled);
+}
+
+void OnAc3Command(HWND window)
+{
+    ReadParams(window);
+    AppState.UseAc3 = !AppState.UseAc3;
+    CopyText(AppState.AudioCodecSpec, sizeof AppState.AudioCodecSpec,
+             AudioCodecSpecFor(AppState.UseAc3));
+    EditAc3(AppState.ParamsText, sizeof AppState.ParamsText, AppState.UseAc3);
+    WriteParams(window, AppState.ParamsText);
+}
+
+void OnPalCommand(HWND window)
+{
+    ReadParams(window);
+    AppState.PalMode =
+        static_cast<int>(SendMessageA(GetDlgItem(window, IDC_PAL), BM_GETCHECK, 0, 0));
+    EditPalMode(AppState.ParamsText, sizeof AppState.ParamsText, AppState.PalMode);
+    WriteParams(window, AppState.ParamsText);
+}

@@ -1,0 +1,72 @@
+#include "ui/Params.h"
+
+#include "app/AppState.h"
+#include "ui/ControlIds.h"
+#include "vlccmd/Compose.h"
+#include "vlccmd/TextOps.h"
+#include "vlccmd/VlcCommand.h"
+#include "winsvc/FileEnv.h"
+
+namespace {
+
+// Refreshes DriveInt from the drive list and gives the selected item's text
+// cut after two characters; no selection gives an empty drive text.
+void ReadDriveText(HWND window, char* driveText)
+{
+    HWND drives = GetDlgItem(window, IDC_DRIVE);
+    AppState.DriveInt = static_cast<int>(SendMessageA(drives, CB_GETCURSEL, 0, 0));
+    driveText[0] = '\0';
+    char item[kComposeTextCap];
+    LRESULT length = SendMessageA(drives, CB_GETLBTEXTLEN, AppState.DriveInt, 0);
+    if (AppState.DriveInt < 0 || length < 0 || length >= static_cast<LRESULT>(sizeof item))
+        return;
+    if (SendMessageA(drives, CB_GETLBTEXT, AppState.DriveInt, reinterpret_cast<LPARAM>(item)) < 0)
+        return;
+    CutDriveText(item, driveText, kDriveTextCap);
+}
+
+void SelectItem(HWND window, int id, int index)
+{
+    SendMessageA(GetDlgItem(window, id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+}  // namespace
+
+void BuildPlayCommand(HWND window)
+{
+    SelectItem(window, IDC_SUBTITLE, AppState.SubInt);
+    SelectItem(window, IDC_AUDIO, AppState.AudioInt);
+    SelectItem(window, IDC_TITLE, AppState.TitleInt);
+    char driveText[kDriveTextCap];
+    ReadDriveText(window, driveText);
+    char source[kComposeTextCap];
+    ComposePlaySource(AppState.VideoFile, driveText, AppState.TitleInt, source, sizeof source);
+    ComposeCommandLine(source, AppState.CommandLine, sizeof AppState.CommandLine);
+}
+
+void BuildMethodParams(HWND window)
+{
+    // A method restored from the registry may be none of the five.
+    if (AppState.LastMethod < 0 || AppState.LastMethod >= kMethodCount) {
+        SetDlgItemTextA(window, IDC_PARAMS, "");
+        return;
+    }
+    ComposeOutputTemplate(AppState.LastMethod, AppState.AudioInt, AppState.OutputFile,
+                          sizeof AppState.OutputFile);
+    ExpandEnv(AppState.OutputFile, sizeof AppState.OutputFile);
+    char driveText[kDriveTextCap];
+    ReadDriveText(window, driveText);
+
+    MethodInputs in;
+    in.VideoFile = AppState.VideoFile;
+    in.DriveText = driveText;
+    in.TitleInt = AppState.TitleInt;
+    in.AudioInt = AppState.AudioInt;
+    in.SubInt = AppState.SubInt;
+    in.PalMode = AppState.PalMode;
+    in.AudioCodecSpec = AppState.AudioCodecSpec;
+    in.OutputFile = AppState.OutputFile;
+    char text[kComposeTextCap];
+    ComposeMethodText(AppState.LastMethod, in, text, sizeof text);
+    SetDlgItemTextA(window, IDC_PARAMS, text);
+}

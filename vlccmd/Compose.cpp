@@ -1,0 +1,211 @@
+#include "vlccmd/Compose.h"
+
+#include <string.h>
+
+#include "vlccmd/TextOps.h"
+
+// Each caption: number, NO-BREAK SPACE, "-", two NO-BREAK SPACEs, the caption.
+const char MethodNames[2][kMethodCount][kMethodNameCap] = {
+    {
+        "1\xA0-\xA0\xA0" "DVD 1:1 VOB-Copy (including all streams)",
+        "2\xA0-\xA0\xA0" "MP2  MPEG-2 - 720\xD7" "576/480 - Fast HQ, for further editing",
+        "3\xA0-\xA0\xA0" "MP4  h264 / mpga (or ac3)  - 720\xD7" "576/480",
+        "4\xA0-\xA0\xA0" "MP4  h264 / mpga (or ac3)  - adapt vb=nnn, fps=nn, scale=1.0",
+        "5\xA0-\xA0\xA0" "mp3 (audio only)",
+    },
+    {
+        "1\xA0-\xA0\xA0" "DVD 1:1 VOB-Kopie (mit allen Streams)",
+        "2\xA0-\xA0\xA0" "MP2  MPEG-2 - 720\xD7" "576/480 - HQ, schnell, f\xFCr Nachbearbeitung",
+        "3\xA0-\xA0\xA0" "MP4  h264 / mpga | ac3 - 720\xD7" "576/480",
+        "4\xA0-\xA0\xA0" "MP4  h264 / mpga | ac3 - Anpassen: vb=nnn, fps=nn, scale=1.0",
+        "5\xA0-\xA0\xA0" "mp3 (nur Audio)",
+    },
+};
+
+namespace {
+
+const char kSoutAll[] = "--sout-all ";
+// VLC 3 streams every track unless told otherwise, whatever :audio-track says.
+const char kNoSoutAll[] = "--no-sout-all ";
+
+// Letters that end or split the destination when it stands unquoted in the
+// chain; such a path needs quotes that survive the command-line split.
+bool NeedsEscapedQuotes(const char* path)
+{
+    return strpbrk(path, " \t,'{}") != NULL;
+}
+
+void AppendDvdLocation(char* out, size_t cap, const char* driveText, int titleInt)
+{
+    AppendText(out, cap, "\"dvdsimple:///");
+    AppendText(out, cap, driveText);
+    if (titleInt > 1)
+        AppendFormattedInt(out, cap, "#%i:0", titleInt - 1);
+    AppendText(out, cap, "\" ");
+}
+
+void AppendSource(char* out, size_t cap, const MethodInputs& in)
+{
+    if (in.VideoFile[0] != '\0') {
+        AppendText(out, cap, "-vvv \"");
+        AppendText(out, cap, in.VideoFile);
+        AppendText(out, cap, "\" ");
+    } else {
+        AppendText(out, cap, "-vvv ");
+        AppendDvdLocation(out, cap, in.DriveText, in.TitleInt);
+    }
+}
+
+void AppendTrackOptions(char* out, size_t cap, const MethodInputs& in)
+{
+    if (in.AudioInt > 0)
+        AppendFormattedInt(out, cap, ":audio-track=%i ", in.AudioInt - 1);
+    if (in.SubInt > 0)
+        AppendFormattedInt(out, cap, ":sub-track=%i ", in.SubInt - 1);
+}
+
+// The destination: `before`, the quoted path, `after`.
+void AppendDestination(char* out, size_t cap, const char* before, const char* path,
+                       const char* after)
+{
+    const char* quote = NeedsEscapedQuotes(path) ? "\\\"" : "\"";
+    AppendText(out, cap, before);
+    AppendText(out, cap, quote);
+    AppendText(out, cap, path);
+    AppendText(out, cap, quote);
+    AppendText(out, cap, after);
+}
+
+void ComposeVobCopy(const MethodInputs& in, char* out, size_t cap)
+{
+    AppendSource(out, cap, in);
+    AppendText(out, cap, kSoutAll);
+    AppendDestination(out, cap, ":sout=\"#standard{access=file,mux=ps,dst=", in.OutputFile,
+                      "}\" vlc://quit");
+}
+
+void ComposeMpeg2(const MethodInputs& in, char* out, size_t cap)
+{
+    AppendSource(out, cap, in);
+    AppendTrackOptions(out, cap, in);
+    AppendText(out, cap, kNoSoutAll);
+    AppendText(out, cap, ":sout=\"#transcode{vcodec=mp2v,vb=8000,");
+    if (in.PalMode == 1)
+        AppendText(out, cap, "fps=25,width=720,height=576");
+    else if (in.PalMode == 0)
+        AppendText(out, cap, "fps=23.976,width=720,height=480");
+    else
+        AppendText(out, cap, "width=720,height=576");
+    AppendText(out, cap, ",soverlay,scale=1, acodec=mp2a,ab=192,channels=2,audio-sync}");
+    AppendDestination(out, cap, ":duplicate{dst=std{access=file,mux=ps, dst=", in.OutputFile,
+                      "}}\" vlc://quit");
+}
+
+// Methods 2 and 3 keep every stream only when no track is chosen.
+void AppendH264Head(const MethodInputs& in, char* out, size_t cap)
+{
+    AppendSource(out, cap, in);
+    bool chosen = in.AudioInt > 0 || in.SubInt > 0;
+    if (!chosen)
+        AppendText(out, cap, kSoutAll);
+    AppendTrackOptions(out, cap, in);
+    if (chosen)
+        AppendText(out, cap, kNoSoutAll);
+}
+
+void AppendH264Tail(const MethodInputs& in, char* out, size_t cap)
+{
+    if (in.SubInt > 0)
+        AppendText(out, cap, "soverlay,");
+    AppendText(out, cap, "acodec=");
+    AppendText(out, cap, in.AudioCodecSpec);
+    AppendDestination(out, cap, ",audio-sync}:duplicate{dst=std{access=file,mux=ps,dst=",
+                      in.OutputFile, "}}\" vlc://quit");
+}
+
+void ComposeH264DvdSize(const MethodInputs& in, char* out, size_t cap)
+{
+    AppendH264Head(in, out, cap);
+    AppendText(out, cap, ":sout=\"#transcode{vcodec=h264,vb=800,hq=rd");
+    AppendText(out, cap, in.PalMode == 1 ? ",width=720,height=576," : ",width=720,height=480,");
+    AppendH264Tail(in, out, cap);
+}
+
+void ComposeH264SourceSize(const MethodInputs& in, char* out, size_t cap)
+{
+    AppendH264Head(in, out, cap);
+    AppendText(out, cap, ":sout=\"#transcode{vcodec=h264,vb=1600,hq=rd,scale=1,");
+    if (in.PalMode == 1)
+        AppendText(out, cap, "fps=25,");
+    else if (in.PalMode == 0)
+        AppendText(out, cap, "fps=23.976,");
+    AppendH264Tail(in, out, cap);
+}
+
+void ComposeMp3(const MethodInputs& in, char* out, size_t cap)
+{
+    AppendSource(out, cap, in);
+    AppendTrackOptions(out, cap, in);
+    AppendText(out, cap, kNoSoutAll);
+    AppendText(out, cap, ":sout=\"#transcode{vn,");
+    AppendDestination(out, cap,
+                      "acodec=mp3,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,"
+                      "mux=mp3,dst=",
+                      in.OutputFile, "},select=\"novideo\"}\" vlc://quit");
+}
+
+}  // namespace
+
+void CutDriveText(const char* itemText, char* out, size_t cap)
+{
+    char cut[kDriveTextCap];
+    CopyText(cut, sizeof cut, itemText);
+    CopyText(out, cap, cut);
+}
+
+void ComposePlaySource(const char* videoFile, const char* driveText, int titleInt, char* out,
+                       size_t cap)
+{
+    CopyText(out, cap, "");
+    if (videoFile[0] != '\0') {
+        AppendText(out, cap, "-vvv \"");
+        AppendText(out, cap, videoFile);
+        AppendText(out, cap, "\" ");
+    } else {
+        AppendDvdLocation(out, cap, driveText, titleInt);
+    }
+}
+
+bool ComposeOutputTemplate(int method, int audioInt, char* out, size_t cap)
+{
+    static const char* const kTemplates[kMethodCount] = {
+        "%USERPROFILE%\\Desktop\\Tesmora-Copy.vob",
+        "%USERPROFILE%\\Desktop\\Tesmora-Transcoded.mpg",
+        "%USERPROFILE%\\Desktop\\Tesmora-Transcoded.mp4",
+        "%USERPROFILE%\\Desktop\\Tesmora-Transcoded.mp4",
+        "%USERPROFILE%\\Desktop\\Tesmora-Audio",
+    };
+    CopyText(out, cap, "");
+    if (method < 0 || method >= kMethodCount)
+        return false;
+    AppendText(out, cap, kTemplates[method]);
+    if (method == 4) {
+        if (audioInt > 0)
+            AppendFormattedInt(out, cap, "-track-%i", audioInt - 1);
+        AppendText(out, cap, ".mp3");
+    }
+    return true;
+}
+
+bool ComposeMethodText(int method, const MethodInputs& in, char* out, size_t cap)
+{
+    typedef void (*Composer)(const MethodInputs&, char*, size_t);
+    static const Composer kComposers[kMethodCount] = {
+        ComposeVobCopy, ComposeMpeg2, ComposeH264DvdSize, ComposeH264SourceSize, ComposeMp3,
+    };
+    CopyText(out, cap, "");
+    if (method < 0 || method >= kMethodCount)
+        return false;
+    kComposers[method](in, out, cap);
+    return true;
+}

@@ -1,0 +1,37 @@
+// The VLC texts of Play and of the five conversion methods, composed from
+// plain values so that they do not depend on the window.
+#pragma once
+#include <stddef.h>
+
+enum {
+    kMethodCount = 5,
+    kMethodNameCap = 256,
+    kComposeTextCap = 1025,  // the composition text and the play source
+    kDriveTextCap = 3        // two characters and the NUL
+};
+
+// The Format list's captions: [0] English, [1] German; index = method.
+extern const char MethodNames[2][kMethodCount][kMethodNameCap];
+
+// The selections a composition reads. DriveText is already cut (CutDriveText).
+struct MethodInputs {
+    const char* VideoFile;  // empty: the source is the DVD
+    const char* DriveText;
+    int TitleInt;
+    int AudioInt;
+    int SubInt;
+    int PalMode;
+    const char* AudioCodecSpec;
+    const char* OutputFile;  // expanded
+};
+
+// The drive list item's text cut after its second character.
+void CutDriveText(const char* itemText, char* out, size_t cap);
+// What Play hands to VLC behind the executable.
+void ComposePlaySource(const char* videoFile, const char* driveText, int titleInt, char* out,
+                       size_t cap);
+// The method's output path before environment expansion; false (and an empty
+// text) for a method outside 0 to 4.
+bool ComposeOutputTemplate(int method, int audioInt, char* out, size_t cap);
+// The method's parameter text; false (and an empty text) outside 0 to 4.
+bool ComposeMethodText(int method, const MethodInputs& in, char* out, size_t cap);

@@ -1,0 +1,61 @@
+#include "vlccmd/OptionEdits.h"
+
+#include "vlccmd/TextOps.h"
+
+namespace {
+
+const char kPlainChain[] = " :sout=\"#transcode";
+const char kDeinterlacedChain[] = " --sout-transcode-deinterlace :sout=\"#transcode";
+const char kMpegAudio[] = "acodec=mpga,ab=128,channels=2";
+const char kAc3Audio[] = "acodec=a52,ab=128,channels=2";
+
+// Where the text carries no frame rate, one goes ahead of the video bit rate.
+void InsertFrameRate(char* text, size_t cap, const char* withRate)
+{
+    if (FindTextNoCase(text, ",fps=") == kTextNotFound)
+        ReplaceText(text, cap, ",vb=", withRate);
+}
+
+}  // namespace
+
+void EditDeinterlace(char* text, size_t cap, bool on)
+{
+    if (on)
+        ReplaceText(text, cap, kPlainChain, kDeinterlacedChain);
+    else
+        ReplaceText(text, cap, kDeinterlacedChain, kPlainChain);
+}
+
+void EditAc3(char* text, size_t cap, bool on)
+{
+    if (on)
+        ReplaceText(text, cap, kMpegAudio, kAc3Audio);
+    else
+        ReplaceText(text, cap, kAc3Audio, kMpegAudio);
+}
+
+void EditPalMode(char* text, size_t cap, int palMode)
+{
+    if (palMode == 1) {
+        InsertFrameRate(text, cap, ",fps=25,vb=");
+        ReplaceText(text, cap, ",fps=23.976", ",fps=25");
+        ReplaceText(text, cap, ",width=720,height=480", ",width=720,height=576");
+    } else if (palMode == 0) {
+        InsertFrameRate(text, cap, ",fps=23.976,vb=");
+        ReplaceText(text, cap, ",fps=25", ",fps=23.976");
+        ReplaceText(text, cap, ",width=720,height=576", ",width=720,height=480");
+    } else if (palMode == 2) {
+        ReplaceText(text, cap, ",fps=25", "");
+        ReplaceText(text, cap, ",fps=23.976", "");
+    }
+}
+
+const char* AudioCodecSpecFor(bool useAc3)
+{
+    return useAc3 ? "a52,ab=128,channels=2" : "mpga,ab=128,channels=2";
+}
+
+bool IsAudioOnlyText(const char* text)
+{
+    return FindTextNoCase(text, "{vn,") != kTextNotFound;
+}

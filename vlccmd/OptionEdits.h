@@ -1,0 +1,16 @@
+// The text edits behind the four option controls; Toggle720p (TextOps.h) is
+// the fourth. Each edits text in place, cut at cap.
+#pragma once
+#include <stddef.h>
+
+// Inserts (on) or removes the deinterlace option ahead of the transcode chain.
+void EditDeinterlace(char* text, size_t cap, bool on);
+// Exchanges the MPEG audio settings for the AC-3 ones (on) or back.
+void EditAc3(char* text, size_t cap, bool on);
+// Brings frame rate and picture size in line with palMode: 1 PAL, 0 NTSC,
+// 2 no frame rate; other values change nothing.
+void EditPalMode(char* text, size_t cap, int palMode);
+// The audio settings that methods 2 and 3 write behind "acodec=".
+const char* AudioCodecSpecFor(bool useAc3);
+// True for an audio-only chain, which has no picture to deinterlace.
+bool IsAudioOnlyText(const char* text);
