@@ -1,28 +1,278 @@
 #include "ui/MainDialog.h"
 
 #include "app/AppState.h"
+#include "ui/ControlIds.h"
 #include "ui/Layout.h"
+#include "ui/OptionCommands.h"
+#include "ui/Params.h"
+#include "ui/RunCommands.h"
+#include "vlccmd/Compose.h"
+#include "vlccmd/TextOps.h"
+#include "winsvc/Settings.h"
+#include "winsvc/Shell.h"
 
 namespace {
 
-void OnInitDialog(HWND window)
+const COLORREF kParamsTextColour = RGB(0, 255, 255);
+const COLORREF kParamsBackColour = RGB(64, 64, 64);  // the stock dark-grey brush
+const UINT kInfoStyle = MB_OK | MB_USERICON;
+
+// The number lists show -1 to 64.
+const int kFirstNumber = -1;
+const int kLastNumber = 64;
+
+int SelectionOf(HWND window, int id)
 {
-    CreateControls(window);
+    return static_cast<int>(SendDlgItemMessageA(window, id, CB_GETCURSEL, 0, 0));
+}
+
+void SelectItem(HWND window, int id, int index)
+{
+    SendDlgItemMessageA(window, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void AddItem(HWND window, int id, const char* text)
+{
+    SendDlgItemMessageA(window, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+}
+
+int ReadSaved(const char* name)
+{
+    return ReadSettingInt(HKEY_CURRENT_USER, kSettingsKey, name);
+}
+
+bool HasVideoOptions(int method)
+{
+    return method >= 1 && method <= 3;
+}
+
+void ApplyOptionEnabling(HWND window, int method)
+{
+    EnableWindow(GetDlgItem(window, IDC_PAL), HasVideoOptions(method));
+    EnableWindow(GetDlgItem(window, IDC_DEINT), HasVideoOptions(method));
+    EnableWindow(GetDlgItem(window, IDC_AC3), HasVideoOptions(method));
+    EnableWindow(GetDlgItem(window, IDC_720P), method == 3);
+}
+
+bool ChooseFile(HWND window)
+{
+    return ChooseVideoFile(window, AppState.VideoFile,
+                           Localized("Open movie to convert",
+                                     "Zu konvertierenden Film ausw\xE4hlen"),
+                           1);
+}
+
+void ShowChosenFile(HWND window)
+{
+    char text[kLongTextCap + 64];
+    CopyText(text, sizeof text,
+             Localized("Play/convert this file:\r\n\r\n", "Diese Datei abspielen/konvertieren:\r\n\r\n"));
+    AppendText(text, sizeof text, AppState.VideoFile);
+    ShowInfoBox(window, text, Localized("Got file:", "Gew\xE4hlte Datei:"), "I", kInfoStyle);
+}
+
+void SetCheckStates(HWND window)
+{
+    CheckDlgButton(window, IDC_DEINT, BST_UNCHECKED);
+    CheckDlgButton(window, IDC_AC3, AppState.UseAc3 ? BST_CHECKED : BST_UNCHECKED);
+    // PalMode's 0, 1 and 2 are the box's three states.
+    CheckDlgButton(window, IDC_PAL, static_cast<UINT>(AppState.PalMode));
+}
+
+void SetIconAndTitle(HWND window)
+{
+    HICON icon = LoadIconA(GetModuleHandleA(NULL), "I");
+    SetClassLongPtrA(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
     SetWindowTextA(window, Localized("Tesmora - Copy DVDs with VLC   [Press F1 for Help]",
                                      "Tesmora - DVD kopieren mit VLC   [F1 f\xFCr Hilfe]"));
 }
 
+void RestoreDrive(HWND window)
+{
+    AppState.DriveInt = ReadSaved("DriveInt");
+    if (AppState.DriveInt < 1)
+        AppState.DriveInt = 1;
+    if (!AppState.HasOpticalDrive)
+        AppState.DriveInt = 0;
+    SelectItem(window, IDC_DRIVE, AppState.DriveInt);
+}
+
+void FillMethodList(HWND window)
+{
+    const int language = AppState.IsGerman ? 1 : 0;
+    for (int method = 0; method < kMethodCount; ++method)
+        AddItem(window, IDC_METHOD, MethodNames[language][method]);
+}
+
+void RestoreMethod(HWND window)
+{
+    AppState.LastMethod = ReadSaved("LastMethod");
+    SelectItem(window, IDC_METHOD, AppState.LastMethod);
+    ApplyOptionEnabling(window, AppState.LastMethod);
+}
+
+void FillNumberLists(HWND window)
+{
+    for (int n = kFirstNumber; n <= kLastNumber; ++n) {
+        CopyText(AppState.NumberText, kLongTextCap, "");
+        AppendFormattedInt(AppState.NumberText, kLongTextCap, "%i", n);
+        AddItem(window, IDC_AUDIO, AppState.NumberText);
+        AddItem(window, IDC_SUBTITLE, AppState.NumberText);
+        AddItem(window, IDC_TITLE, AppState.NumberText);
+    }
+    SelectItem(window, IDC_TITLE, 0);
+    SelectItem(window, IDC_AUDIO, 0);
+    SelectItem(window, IDC_SUBTITLE, 0);
+}
+
+void RestoreNumbers(HWND window)
+{
+    AppState.AudioInt = ReadSaved("AudioInt");
+    SelectItem(window, IDC_AUDIO, AppState.AudioInt);
+    AppState.SubInt = ReadSaved("SubInt");
+    SelectItem(window, IDC_SUBTITLE, AppState.SubInt);
+    AppState.TitleInt = ReadSaved("TitleInt");
+    SelectItem(window, IDC_TITLE, AppState.TitleInt);
+}
+
+void OnInitDialog(HWND window)
+{
+    CreateControls(window);
+    SetCheckStates(window);
+    CopyText(AppState.VideoFile, kLongTextCap, "");
+    SetIconAndTitle(window);
+    FillDriveList(window);
+    RestoreDrive(window);
+    FillMethodList(window);
+    RestoreMethod(window);
+    FillNumberLists(window);
+    RestoreNumbers(window);
+    BuildMethodParams(window);
+}
+
+void OnHelp(HWND window)
+{
+    // Also while VLC runs: only a box already open keeps a second one away.
+    if (AppState.ModalOpen)
+        return;
+    AppState.ModalOpen = true;
+    ShowInfoBox(window, AppState.AboutText,
+                Localized("Tesmora - Copy DVDs with VLC", "Tesmora - DVD kopieren mit VLC"), "I",
+                kInfoStyle);
+    AppState.ModalOpen = false;
+}
+
+INT_PTR OnCtlColorEdit(HWND window, HDC dc, HWND control)
+{
+    if (control != GetDlgItem(window, IDC_PARAMS))
+        return FALSE;
+    SetTextColor(dc, kParamsTextColour);
+    SetBkColor(dc, kParamsBackColour);
+    return reinterpret_cast<INT_PTR>(GetStockObject(DKGRAY_BRUSH));
+}
+
+void OnDriveSelected(HWND window)
+{
+    AppState.DriveInt = SelectionOf(window, IDC_DRIVE);
+    if (AppState.DriveInt < 1) {
+        // "- ? -": a video file instead of a drive.
+        if (ChooseFile(window)) {
+            ShowChosenFile(window);
+        } else {
+            CopyText(AppState.VideoFile, kLongTextCap, "");
+            SelectItem(window, IDC_DRIVE, AppState.DriveInt + 1);
+        }
+    } else {
+        CopyText(AppState.VideoFile, kLongTextCap, "");
+    }
+    BuildMethodParams(window);
+}
+
+void OnOpen(HWND window)
+{
+    if (!ChooseFile(window)) {
+        // The Parameters text keeps what it held, the user's edits included.
+        CopyText(AppState.VideoFile, kLongTextCap, "");
+        if (AppState.DriveInt < 1)
+            SelectItem(window, IDC_DRIVE, AppState.DriveInt + 1);
+        return;
+    }
+    // The option controls keep their enabled states here.
+    if (AppState.LastMethod < 1)
+        AppState.LastMethod = 1;
+    SelectItem(window, IDC_METHOD, AppState.LastMethod);
+    BuildMethodParams(window);
+}
+
+void OnNumberSelected(HWND window, int id, int* field)
+{
+    *field = SelectionOf(window, id);
+    BuildMethodParams(window);
+}
+
+void OnMethodSelected(HWND window)
+{
+    AppState.LastMethod = SelectionOf(window, IDC_METHOD);
+    // A new text never holds the deinterlace option.
+    CheckDlgButton(window, IDC_DEINT, BST_UNCHECKED);
+    ApplyOptionEnabling(window, AppState.LastMethod);
+    BuildMethodParams(window);
+}
+
+// The lists act only on a completed choice, not on every change of selection.
+void OnListCommand(HWND window, int id)
+{
+    switch (id) {
+    case IDC_DRIVE: OnDriveSelected(window); break;
+    case IDC_TITLE: OnNumberSelected(window, id, &AppState.TitleInt); break;
+    case IDC_AUDIO: OnNumberSelected(window, id, &AppState.AudioInt); break;
+    case IDC_SUBTITLE: OnNumberSelected(window, id, &AppState.SubInt); break;
+    case IDC_METHOD: OnMethodSelected(window); break;
+    }
+}
+
+bool IsList(int id)
+{
+    return id == IDC_DRIVE || id == IDC_TITLE || id == IDC_AUDIO || id == IDC_SUBTITLE ||
+           id == IDC_METHOD;
+}
+
+void OnCommand(HWND window, WPARAM wParam)
+{
+    const int id = LOWORD(wParam);
+    if (IsList(id)) {
+        if (HIWORD(wParam) == CBN_SELENDOK)
+            OnListCommand(window, id);
+        return;
+    }
+    switch (id) {
+    case IDOK: OnPlayCommand(window); break;
+    case IDCANCEL: OnEndCommand(window, wParam); break;
+    case IDC_CONVERT: OnConvertCommand(window); break;
+    case IDC_OPEN: OnOpen(window); break;
+    case IDC_DEINT: OnDeinterlaceCommand(window); break;
+    case IDC_720P: On720pCommand(window); break;
+    case IDC_AC3: OnAc3Command(window); break;
+    case IDC_PAL: OnPalCommand(window); break;
+    }
+}
+
 }  // namespace
 
-INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:
+        // FALSE: no keyboard focus is set.
         OnInitDialog(window);
         break;
+    case WM_HELP:
+        OnHelp(window);
+        break;
+    case WM_CTLCOLOREDIT:
+        return OnCtlColorEdit(window, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL)
-            EndDialog(window, static_cast<INT_PTR>(wParam));
+        OnCommand(window, wParam);
         break;
     }
     return FALSE;

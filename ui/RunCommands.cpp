@@ -1,0 +1,163 @@
+#include "ui/RunCommands.h"
+
+#include "app/AppState.h"
+#include "ui/ControlIds.h"
+#include "ui/Params.h"
+#include "vlccmd/TextOps.h"
+#include "vlccmd/VlcCommand.h"
+#include "winsvc/FileEnv.h"
+#include "winsvc/ProcessRunner.h"
+#include "winsvc/Settings.h"
+#include "winsvc/Shell.h"
+
+namespace {
+
+const char kVlcDownloadUrl[] = "https://www.videolan.org/vlc/";
+
+// Disabled and enabled together, in this order, while VLC runs.
+const int kInputIds[] = {IDOK,      IDC_CONVERT, IDC_TITLE, IDC_AUDIO, IDC_SUBTITLE,
+                         IDC_PARAMS, IDC_METHOD, IDC_DRIVE, IDC_DEINT, IDC_AC3,
+                         IDC_PAL,   IDC_720P,    IDC_OPEN};
+
+const BYTE kConsoleColours = 0x70;  // black on light grey
+const UINT kQuestionStyle = MB_YESNOCANCEL | MB_USERICON;
+
+// An error text: the message, the download address and the command line,
+// which may be as long as CommandLine itself.
+struct ErrorText {
+    char Text[kLongTextCap + 128];
+};
+
+void SetStatus(HWND window, const char* text)
+{
+    SetDlgItemTextA(window, IDC_STATUS, text);
+}
+
+void SendSysCommand(HWND window, WPARAM command)
+{
+    SendMessageA(window, WM_SYSCOMMAND, command, 0);
+}
+
+int RunCommandLine()
+{
+    return RunVlc(AppState.CommandLine, "Tesmora", true, kConsoleColours, SW_SHOWNORMAL);
+}
+
+void ShowVlcError(HWND window, const char* message, const char* caption)
+{
+    ErrorText error;
+    CopyText(error.Text, sizeof error.Text, message);
+    AppendText(error.Text, sizeof error.Text, " -> ");
+    AppendText(error.Text, sizeof error.Text, kVlcDownloadUrl);
+    AppendText(error.Text, sizeof error.Text, "\r\r");
+    AppendText(error.Text, sizeof error.Text, AppState.CommandLine);
+    MessageBoxA(window, error.Text, caption, MB_ICONHAND);
+}
+
+// What both commands do when VLC has ended: idle again, and restored.
+void ReturnToIdle(HWND window)
+{
+    SetStatus(window, "-");
+    SendSysCommand(window, SC_RESTORE);
+    PumpMessages();
+    SetInputsEnabled(window, true);
+}
+
+bool OverwriteDeclined(HWND window)
+{
+    if (!FileExists(AppState.OutputFile))
+        return false;
+    char question[kPathTextCap + 64];
+    CopyText(question, sizeof question, AppState.OutputFile);
+    AppendText(question, sizeof question, "\r\n\r\n");
+    AppendText(question, sizeof question,
+               Localized("already exists. Overwrite?", "existiert bereits. \xDC" "berschreiben?"));
+    return ShowInfoBox(window, question, Localized("Confirmation", "Best\xE4tigung"), "i",
+                       kQuestionStyle | MB_DEFBUTTON2) != IDYES;
+}
+
+bool EndConfirmed(HWND window)
+{
+    if (!AppState.IsBusy &&
+        ShowInfoBox(window, Localized("Terminate Tesmora?", "Tesmora beenden?"),
+                    Localized("End Program", "Programm beenden"), "i", kQuestionStyle) == IDYES)
+        return true;
+    // Read after the question has closed: holding the key through it counts.
+    return GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0;
+}
+
+void SaveSelections()
+{
+    WriteSettingInt(HKEY_CURRENT_USER, kSettingsKey, "LastMethod", AppState.LastMethod);
+    WriteSettingInt(HKEY_CURRENT_USER, kSettingsKey, "DriveInt", AppState.DriveInt);
+    WriteSettingInt(HKEY_CURRENT_USER, kSettingsKey, "TitleInt", AppState.TitleInt);
+    WriteSettingInt(HKEY_CURRENT_USER, kSettingsKey, "SubInt", AppState.SubInt);
+    WriteSettingInt(HKEY_CURRENT_USER, kSettingsKey, "AudioInt", AppState.AudioInt);
+}
+
+int SelectionOf(HWND window, int id)
+{
+    return static_cast<int>(SendDlgItemMessageA(window, id, CB_GETCURSEL, 0, 0));
+}
+
+}  // namespace
+
+void SetInputsEnabled(HWND window, bool enable)
+{
+    AppState.IsBusy = !enable;
+    for (int id : kInputIds)
+        EnableWindow(GetDlgItem(window, id), enable);
+}
+
+void OnPlayCommand(HWND window)
+{
+    SetInputsEnabled(window, false);
+    BuildPlayCommand(window);
+    SetStatus(window, Localized("Playing DVD . . .     [wait or interrupt VLC to stop]",
+                                "DVD abspielen . . .     [Warten oder VLC beenden]"));
+    if (RunCommandLine() != 0) {
+        SetStatus(window, "-");
+        SendSysCommand(window, SC_RESTORE);
+        // Play's error box is English in both languages.
+        ShowVlcError(window, "Error:  VLC not found?", "E R R O R");
+    }
+    ReturnToIdle(window);
+}
+
+void OnConvertCommand(HWND window)
+{
+    AppState.LastMethod = SelectionOf(window, IDC_METHOD);
+    AppState.DriveInt = SelectionOf(window, IDC_DRIVE);
+    GetDlgItemTextA(window, IDC_PARAMS, AppState.ParamsText, kLongTextCap);
+    ComposeCommandLine(AppState.ParamsText, AppState.CommandLine, kLongTextCap);
+    if (OverwriteDeclined(window))
+        return;
+
+    SetInputsEnabled(window, false);
+    SetStatus(window, Localized("Converting . . .    [wait or interrupt VLC to stop]",
+                                "Am Konvertieren . . .    [Warten oder VLC beenden]"));
+    SendSysCommand(window, SC_MINIMIZE);
+    PumpMessages();
+    if (RunCommandLine() != 0) {
+        SetStatus(window, "-");
+        SendSysCommand(window, SC_RESTORE);
+        ShowVlcError(window, Localized("Error:  VLC not found?", "Fehler:  VLC nicht gefunden?"),
+                     Localized("E R R O R", "F E H L E R"));
+    }
+    ReturnToIdle(window);
+}
+
+void OnEndCommand(HWND window, WPARAM wParam)
+{
+    // The help box or another end question is open.
+    if (AppState.ModalOpen)
+        return;
+    AppState.ModalOpen = true;
+    if (EndConfirmed(window)) {
+        // While VLC runs the dialog ends only when Play or Convert returns,
+        // so the selections are saved now.
+        SaveSelections();
+        EndDialog(window, static_cast<INT_PTR>(wParam));
+    }
+    AppState.ModalOpen = false;
+}
