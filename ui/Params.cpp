@@ -66,7 +66,7 @@ void BuildMethodParams(HWND window)
     in.PalMode = AppState.PalMode;
     in.AudioCodecSpec = AppState.AudioCodecSpec;
     in.OutputFile = AppState.OutputFile;
-    char text[kComposeTextCap];
+    char text[kMethodTextCap];
     ComposeMethodText(AppState.LastMethod, in, text, sizeof text);
     SetDlgItemTextA(window, IDC_PARAMS, text);
 }

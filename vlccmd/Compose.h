@@ -6,7 +6,10 @@
 enum {
     kMethodCount = 5,
     kMethodNameCap = 256,
-    kComposeTextCap = 1025,  // the composition text and the play source
+    kComposeTextCap = 1025,  // the play source and its working texts
+    // A method's text: the longest inputs (a 259-character file, a 511-character
+    // output path, ten-digit indexes) give about 1030 characters.
+    kMethodTextCap = 4097,
     kDriveTextCap = 3        // two characters and the NUL
 };
 

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <limits.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "vlccmd/Compose.h"
+#include "vlccmd/TextOps.h"
+
+namespace {
+
+const char kProfileMp4[] = "C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mp4";
+const char kFilm[] = "C:\\Videos\\Film.vob";
+
+MethodInputs Inputs(const char* videoFile, const char* drive, int title, int audio, int sub,
+                    int pal, const char* outputFile)
+{
+    MethodInputs in;
+    in.VideoFile = videoFile;
+    in.DriveText = drive;
+    in.TitleInt = title;
+    in.AudioInt = audio;
+    in.SubInt = sub;
+    in.PalMode = pal;
+    in.AudioCodecSpec = "mpga,ab=128,channels=2";
+    in.OutputFile = outputFile;
+    return in;
+}
+
+std::string Compose(int method, const MethodInputs& in)
+{
+    char text[kMethodTextCap];
+    EXPECT_TRUE(ComposeMethodText(method, in, text, sizeof text));
+    return text;
+}
+
+bool Holds(const std::string& text, const char* piece)
+{
+    return FindText(text.c_str(), piece) != kTextNotFound;
+}
+
+struct MethodCase {
+    int Method;
+    MethodInputs In;
+    const char* Expected;
+};
+
+// The tabled examples; with a track chosen in methods 1, 2 and 4, VLC 3 gets
+// "--no-sout-all " ahead of the chain.
+TEST(Compose, WorkedExamplesByteForByte)
+{
+    const MethodCase cases[] = {
+        {2, Inputs("", "D:", 3, 0, 2, 1, kProfileMp4),
+         "-vvv \"dvdsimple:///D:#2:0\" :sub-track=1 --no-sout-all :sout=\"#transcode{vcodec=h264,"
+         "vb=800,hq=rd,width=720,height=576,soverlay,acodec=mpga,ab=128,channels=2,audio-sync}:"
+         "duplicate{dst=std{access=file,mux=ps,dst=\"C:\\Users\\user\\Desktop\\Tesmora-"
+         "Transcoded.mp4\"}}\" vlc://quit"},
+        {2, Inputs("", "D:", 3, 0, 0, 1, kProfileMp4),
+         "-vvv \"dvdsimple:///D:#2:0\" --sout-all :sout=\"#transcode{vcodec=h264,vb=800,hq=rd,"
+         "width=720,height=576,acodec=mpga,ab=128,channels=2,audio-sync}:duplicate{dst=std{"
+         "access=file,mux=ps,dst=\"C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mp4\"}}\" "
+         "vlc://quit"},
+        {4, Inputs(kFilm, "D:", 0, 2, 0, 1, "C:\\Users\\user\\Desktop\\Tesmora-Audio-track-1.mp3"),
+         "-vvv \"C:\\Videos\\Film.vob\" :audio-track=1 --no-sout-all :sout=\"#transcode{vn,"
+         "acodec=mp3,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp3,dst=\""
+         "C:\\Users\\user\\Desktop\\Tesmora-Audio-track-1.mp3\"},select=\"novideo\"}\" vlc://quit"},
+        {1, Inputs("", "D:", 2, 1, 0, 2, "C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mpg"),
+         "-vvv \"dvdsimple:///D:#1:0\" :audio-track=0 --no-sout-all :sout=\"#transcode{"
+         "vcodec=mp2v,vb=8000,width=720,height=576,soverlay,scale=1, acodec=mp2a,ab=192,"
+         "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps, dst=\"C:\\Users\\user\\"
+         "Desktop\\Tesmora-Transcoded.mpg\"}}\" vlc://quit"},
+        {0, Inputs("", "E:", 1, 3, 3, 1, "C:\\Users\\user\\Desktop\\Tesmora-Copy.vob"),
+         "-vvv \"dvdsimple:///E:\" --sout-all :sout=\"#standard{access=file,mux=ps,dst=\"C:\\"
+         "Users\\user\\Desktop\\Tesmora-Copy.vob\"}\" vlc://quit"},
+        {3, Inputs(kFilm, "D:", 0, 0, 0, 0, kProfileMp4),
+         "-vvv \"C:\\Videos\\Film.vob\" --sout-all :sout=\"#transcode{vcodec=h264,vb=1600,hq=rd,"
+         "scale=1,fps=23.976,acodec=mpga,ab=128,channels=2,audio-sync}:duplicate{dst=std{"
+         "access=file,mux=ps,dst=\"C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mp4\"}}\" "
+         "vlc://quit"},
+        {0, Inputs("", "- ", 0, 0, 0, 0, "o"),
+         "-vvv \"dvdsimple:///- \" --sout-all :sout=\"#standard{access=file,mux=ps,dst=\"o\"}\" "
+         "vlc://quit"},
+    };
+    for (const MethodCase& c : cases)
+        EXPECT_EQ(c.Expected, Compose(c.Method, c.In)) << "method " << c.Method;
+}
+
+struct StreamCase {
+    int Method, Audio, Sub;
+    bool SoutAll, NoSoutAll, AudioOption, SubOption, Overlay;
+};
+
+TEST(Compose, StreamSelectionPiecesByMethod)
+{
+    const StreamCase cases[] = {
+        {0, 0, 0, true, false, false, false, false},
+        {0, 3, 3, true, false, false, false, false},
+        {1, 0, 0, false, true, false, false, true},
+        {1, 2, 2, false, true, true, true, true},
+        {2, 0, 0, true, false, false, false, false},
+        {2, -1, -1, true, false, false, false, false},
+        {2, 1, 0, false, true, true, false, false},
+        {2, 0, 1, false, true, false, true, true},
+        {2, 2, 2, false, true, true, true, true},
+        {3, 0, 0, true, false, false, false, false},
+        {3, 5, 0, false, true, true, false, false},
+        {3, 0, 3, false, true, false, true, true},
+        {4, 0, 0, false, true, false, false, false},
+        {4, 0, 2, false, true, false, true, false},  // a subtitle although there is no picture
+    };
+    for (const StreamCase& c : cases) {
+        std::string text = Compose(c.Method, Inputs(kFilm, "D:", 0, c.Audio, c.Sub, 1, "o"));
+        SCOPED_TRACE(text);
+        EXPECT_EQ(c.SoutAll, Holds(text, " --sout-all :sout=\""));
+        EXPECT_EQ(c.NoSoutAll, Holds(text, " --no-sout-all :sout=\""));
+        EXPECT_EQ(c.AudioOption, Holds(text, ":audio-track="));
+        EXPECT_EQ(c.SubOption, Holds(text, ":sub-track="));
+        EXPECT_EQ(c.Overlay, Holds(text, "soverlay"));
+        EXPECT_TRUE(Holds(text, " :sout=\"#")) << "the toggles look for the blank";
+    }
+    std::string numbers = Compose(3, Inputs(kFilm, "D:", 0, 3, 66, 1, "o"));
+    EXPECT_TRUE(Holds(numbers, "\" :audio-track=2 :sub-track=65 --no-sout-all :sout="));
+}
+
+TEST(Compose, VideoFileNameHoldingTheGlobalOptionIsKept)
+{
+    const char* film = "C:\\Videos\\Mix --SOUT-ALL cut.vob";
+    for (int method = 2; method <= 3; ++method) {
+        std::string text = Compose(method, Inputs(film, "D:", 0, 0, 2, 1, "o"));
+        EXPECT_EQ(0u, text.find("-vvv \"C:\\Videos\\Mix --SOUT-ALL cut.vob\" :sub-track=1 "
+                                "--no-sout-all :sout=\"#transcode{"))
+            << text;
+    }
+}
+
+struct PalCase {
+    int Method, Pal;
+    const char* Piece;
+};
+
+TEST(Compose, FrameRateAndSizeFollowPalMode)
+{
+    const PalCase cases[] = {
+        {1, 1, "{vcodec=mp2v,vb=8000,fps=25,width=720,height=576,soverlay,"},
+        {1, 0, "{vcodec=mp2v,vb=8000,fps=23.976,width=720,height=480,soverlay,"},
+        {1, 2, "{vcodec=mp2v,vb=8000,width=720,height=576,soverlay,"},
+        {1, -3, "{vcodec=mp2v,vb=8000,width=720,height=576,soverlay,"},
+        {2, 1, "hq=rd,width=720,height=576,acodec="},
+        {2, 0, "hq=rd,width=720,height=480,acodec="},
+        {2, 2, "hq=rd,width=720,height=480,acodec="},
+        {3, 1, "hq=rd,scale=1,fps=25,acodec="},
+        {3, 0, "hq=rd,scale=1,fps=23.976,acodec="},
+        {3, 2, "hq=rd,scale=1,acodec="},
+    };
+    for (const PalCase& c : cases) {
+        std::string text = Compose(c.Method, Inputs(kFilm, "D:", 0, 0, 0, c.Pal, "o"));
+        EXPECT_TRUE(Holds(text, c.Piece)) << c.Method << "/" << c.Pal << ": " << text;
+    }
+}
+
+TEST(Compose, AudioCodecSpecReachesOnlyTheH264Methods)
+{
+    for (int method = 0; method < kMethodCount; ++method) {
+        MethodInputs in = Inputs(kFilm, "D:", 0, 0, 0, 1, "o");
+        in.AudioCodecSpec = "a52,ab=128,channels=2";
+        std::string text = Compose(method, in);
+        bool h264 = method == 2 || method == 3;
+        EXPECT_EQ(h264, Holds(text, "acodec=a52,ab=128,channels=2,audio-sync}")) << text;
+        EXPECT_FALSE(Holds(text, "mpga")) << text;
+    }
+}
+
+// A blank, tab, comma, apostrophe or brace in the path: the enclosing quotes
+// go as \" so that the path reaches VLC quoted.
+TEST(Compose, OutputPathThatPlainQuotesCannotCarry)
+{
+    const char specials[] = " \t,'{}";
+    for (const char* s = specials; *s != '\0'; ++s) {
+        std::string path = std::string("C:\\Users\\An") + *s + "na\\Desktop\\Tesmora-Copy.vob";
+        std::string copy = Compose(0, Inputs(kFilm, "D:", 0, 0, 0, 1, path.c_str()));
+        EXPECT_EQ("-vvv \"C:\\Videos\\Film.vob\" --sout-all :sout=\"#standard{access=file,"
+                  "mux=ps,dst=\\\"" + path + "\\\"}\" vlc://quit",
+                  copy);
+        const char* tails[kMethodCount] = {"", "}}\" vlc://quit", "}}\" vlc://quit",
+                                           "}}\" vlc://quit",
+                                           "},select=\"novideo\"}\" vlc://quit"};
+        for (int method = 1; method < kMethodCount; ++method) {
+            std::string text = Compose(method, Inputs(kFilm, "D:", 0, 0, 0, 1, path.c_str()));
+            std::string end = "dst=\\\"" + path + "\\\"" + tails[method];
+            EXPECT_EQ(text.size() - end.size(), text.rfind(end)) << text;
+        }
+    }
+    std::string plain = Compose(4, Inputs(kFilm, "D:", 0, 0, 0, 1, "C:\\Users\\Anna\\x.mp3"));
+    EXPECT_FALSE(Holds(plain, "\\\"")) << plain;
+}
+
+TEST(Compose, CutAtEveryCapacityWithoutWritingPastIt)
+{
+    for (int method = 0; method < kMethodCount; ++method) {
+        MethodInputs in = Inputs(kFilm, "D:", 5, 3, 2, 0, kProfileMp4);
+        std::string full = Compose(method, in);
+        for (size_t cap = 0; cap <= full.size() + 2; ++cap) {
+            std::vector<char> buffer(cap + 8, '#');
+            ComposeMethodText(method, in, buffer.data(), cap);
+            if (cap > 0) {
+                EXPECT_EQ(full.substr(0, cap - 1), buffer.data()) << method << "/" << cap;
+            }
+            for (size_t i = cap; i < buffer.size(); ++i)
+                ASSERT_EQ('#', buffer[i]) << method << "/" << cap;
+        }
+    }
+}
+
+TEST(Compose, LongestInputsAreNeverCut)
+{
+    std::string video = "C:\\" + std::string(252, 'v') + ".vob";  // 259 characters
+    std::string output = std::string(510, 'o') + "}";  // quoted with backslashes
+    for (int method = 0; method < kMethodCount; ++method) {
+        MethodInputs in = Inputs(video.c_str(), "D:", INT_MAX, INT_MAX, INT_MAX, 0,
+                                 output.c_str());
+        std::string text = Compose(method, in);
+        EXPECT_LT(text.size(), 1100u);
+        EXPECT_EQ(" vlc://quit", text.substr(text.size() - 11));
+    }
+}
+
+TEST(Compose, MethodsOutsideTheFiveGiveNothing)
+{
+    char text[16] = "stale";
+    char path[16] = "stale";
+    const int outside[] = {-1, 5, 7, INT_MIN};
+    for (int method : outside) {
+        EXPECT_FALSE(ComposeMethodText(method, Inputs("", "D:", 0, 0, 0, 0, "o"), text, 16));
+        EXPECT_STREQ("", text);
+        EXPECT_FALSE(ComposeOutputTemplate(method, 0, path, 16));
+        EXPECT_STREQ("", path);
+    }
+}
+
+struct TemplateCase {
+    int Method, Audio;
+    const char* Expected;
+};
+
+TEST(Compose, OutputTemplates)
+{
+    const TemplateCase cases[] = {
+        {0, 3, "%USERPROFILE%\\Desktop\\Tesmora-Copy.vob"},
+        {1, 0, "%USERPROFILE%\\Desktop\\Tesmora-Transcoded.mpg"},
+        {2, 0, "%USERPROFILE%\\Desktop\\Tesmora-Transcoded.mp4"},
+        {3, 2, "%USERPROFILE%\\Desktop\\Tesmora-Transcoded.mp4"},
+        {4, 0, "%USERPROFILE%\\Desktop\\Tesmora-Audio.mp3"},
+        {4, -1, "%USERPROFILE%\\Desktop\\Tesmora-Audio.mp3"},
+        {4, 1, "%USERPROFILE%\\Desktop\\Tesmora-Audio-track-0.mp3"},
+        {4, 3, "%USERPROFILE%\\Desktop\\Tesmora-Audio-track-2.mp3"},
+        {4, INT_MAX, "%USERPROFILE%\\Desktop\\Tesmora-Audio-track-2147483646.mp3"},
+    };
+    for (const TemplateCase& c : cases) {
+        char path[513];
+        EXPECT_TRUE(ComposeOutputTemplate(c.Method, c.Audio, path, sizeof path));
+        EXPECT_STREQ(c.Expected, path);
+    }
+}
+
+struct PlayCase {
+    const char* VideoFile;
+    const char* Drive;
+    int Title;
+    const char* Expected;
+};
+
+TEST(Compose, PlaySource)
+{
+    const PlayCase cases[] = {
+        {"", "D:", 4, "\"dvdsimple:///D:#3:0\" "},
+        {"", "D:", 1, "\"dvdsimple:///D:\" "},
+        {"", "D:", 0, "\"dvdsimple:///D:\" "},
+        {"", "D:", -1, "\"dvdsimple:///D:\" "},
+        {"", "D:", 2, "\"dvdsimple:///D:#1:0\" "},
+        {"", "D:", 65, "\"dvdsimple:///D:#64:0\" "},
+        {"", "D:", 100, "\"dvdsimple:///D:#99:0\" "},
+        {kFilm, "D:", 4, "-vvv \"C:\\Videos\\Film.vob\" "},
+        {"", "- ", 0, "\"dvdsimple:///- \" "},
+        {"", "", 3, "\"dvdsimple:///#2:0\" "},
+    };
+    for (const PlayCase& c : cases) {
+        char source[kComposeTextCap];
+        ComposePlaySource(c.VideoFile, c.Drive, c.Title, source, sizeof source);
+        EXPECT_STREQ(c.Expected, source);
+    }
+    char small[6] = "";
+    ComposePlaySource(kFilm, "D:", 0, small, sizeof small);
+    EXPECT_STREQ("-vvv ", small);
+}
+
+TEST(Compose, DriveTextIsTheItemCutAfterTwoCharacters)
+{
+    const char* cases[][2] = {{"D:\\", "D:"}, {"- ? -", "- "}, {"", ""}, {"E", "E"}};
+    for (auto& c : cases) {
+        char drive[kDriveTextCap] = "xx";
+        CutDriveText(c[0], drive, sizeof drive);
+        EXPECT_STREQ(c[1], drive);
+    }
+}
+
+TEST(Compose, MethodNamesBytes)
+{
+    const char* rests[2][kMethodCount] = {
+        {"DVD 1:1 VOB-Copy (including all streams)",
+         "MP2  MPEG-2 - 720\xD7" "576/480 - Fast HQ, for further editing",
+         "MP4  h264 / mpga (or ac3)  - 720\xD7" "576/480",
+         "MP4  h264 / mpga (or ac3)  - adapt vb=nnn, fps=nn, scale=1.0", "mp3 (audio only)"},
+        {"DVD 1:1 VOB-Kopie (mit allen Streams)",
+         "MP2  MPEG-2 - 720\xD7" "576/480 - HQ, schnell, f\xFCr Nachbearbeitung",
+         "MP4  h264 / mpga | ac3 - 720\xD7" "576/480",
+         "MP4  h264 / mpga | ac3 - Anpassen: vb=nnn, fps=nn, scale=1.0", "mp3 (nur Audio)"},
+    };
+    for (int language = 0; language < 2; ++language) {
+        for (int i = 0; i < kMethodCount; ++i) {
+            const char* name = MethodNames[language][i];
+            const char head[] = {static_cast<char>('1' + i), '\xA0', '-', '\xA0', '\xA0', '\0'};
+            EXPECT_EQ(std::string(head) + rests[language][i], name) << language << "/" << i;
+            EXPECT_EQ(nullptr, strchr(name, '\xC3')) << "UTF-8 crept in";
+        }
+    }
+    EXPECT_EQ(kMethodNameCap, static_cast<int>(sizeof MethodNames[0][0]));
+}
+
+}  // namespace

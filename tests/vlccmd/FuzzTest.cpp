@@ -1,0 +1,177 @@
+// A seeded random driver over the text primitives and the option edits:
+// long and odd texts, every capacity, exact-size heap buffers so that the
+// sanitizers see any write past the end, and a plain model to compare with.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "vlccmd/Compose.h"
+#include "vlccmd/OptionEdits.h"
+#include "vlccmd/TextOps.h"
+
+namespace {
+
+const char* const kPieces[] = {
+    "scale=1,", "SCALE=1,", "width=1280,height=720,",
+    "width=1280,height=720,vfilter=canvas{width=1280,height=720,aspect=16:9},",
+    ",fps=", ",fps=25", ",fps=23.976", ",vb=", ",width=720,height=480", ",width=720,height=576",
+    "acodec=mpga,ab=128,channels=2", "ACODEC=A52,AB=128,CHANNELS=2", "{vn,", " :sout=\"#transcode",
+    " --sout-transcode-deinterlace :sout=\"#transcode", "--sout-all ", "\xC4\xE4\xFF\x80", "\"",
+    "\\", "%",
+};
+
+class Fuzzer {
+public:
+    explicit Fuzzer(unsigned seed) : Random(seed) {}
+
+    size_t Below(size_t n) { return static_cast<size_t>(Random() % n); }
+
+    int AnyInt()
+    {
+        unsigned bits = static_cast<unsigned>(Random());
+        int value;
+        memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+
+    std::string Text(size_t maxLength)
+    {
+        std::string text;
+        size_t length = Below(maxLength + 1);
+        while (text.size() < length) {
+            if (Below(3) == 0)
+                text += kPieces[Below(sizeof kPieces / sizeof kPieces[0])];
+            else
+                text += static_cast<char>(1 + Below(255));
+        }
+        return text;
+    }
+
+    std::string Piece()
+    {
+        return Below(4) == 0 ? Text(12) : kPieces[Below(sizeof kPieces / sizeof kPieces[0])];
+    }
+
+    size_t Capacity()
+    {
+        switch (Below(4)) {
+        case 0: return 1 + Below(16);
+        case 1: return 4097;
+        case 2: return kWorkTextCap;
+        default: return 1 + Below(9000);
+        }
+    }
+
+private:
+    std::mt19937 Random;
+};
+
+char Fold(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+size_t ModelFind(const std::string& text, const std::string& sub)
+{
+    std::string t, s;
+    for (char c : text)
+        t += Fold(c);
+    for (char c : sub)
+        s += Fold(c);
+    return s.empty() ? t.size() : t.find(s);  // an empty sub stands at the NUL
+}
+
+std::string ModelReplace(std::string text, size_t cap, const std::string& find,
+                         const std::string& repl)
+{
+    text = text.substr(0, cap - 1);
+    size_t at = ModelFind(text, find);
+    if (at == std::string::npos)
+        return text;
+    std::string composed = text.substr(0, at) + repl + text.substr(at + find.size());
+    return composed.substr(0, std::min<size_t>(cap - 1, kWorkTextCap - 1));
+}
+
+// Exactly cap bytes on the heap, holding text cut to fit.
+std::vector<char> Buffer(const std::string& text, size_t cap)
+{
+    std::vector<char> buffer(cap);
+    CopyText(buffer.data(), cap, text.c_str());
+    return buffer;
+}
+
+TEST(Fuzz, PrimitivesMatchTheModelWithinCapacity)
+{
+    Fuzzer fuzz(20261222);
+    for (int round = 0; round < 6000; ++round) {
+        std::string text = fuzz.Text(round % 10 == 0 ? 10000 : 300);
+        std::string find = fuzz.Piece();
+        std::string repl = round % 7 == 0 ? fuzz.Text(200) : fuzz.Piece();
+        size_t cap = fuzz.Capacity();
+
+        std::vector<char> buffer = Buffer(text, cap);
+        std::string stored = buffer.data();
+        size_t expect = ModelFind(stored, find);
+        int at = FindTextNoCase(buffer.data(), find.c_str());
+        ASSERT_EQ(expect == std::string::npos ? kTextNotFound : static_cast<int>(expect), at);
+        size_t exact = find.empty() ? stored.size() : stored.find(find);
+        ASSERT_EQ(exact == std::string::npos ? kTextNotFound : static_cast<int>(exact),
+                  FindText(buffer.data(), find.c_str()));
+
+        ReplaceText(buffer.data(), cap, find.c_str(), repl.c_str());
+        ASSERT_EQ(ModelReplace(stored, cap, find, repl), buffer.data()) << "round " << round;
+
+        std::vector<char> out(kWorkTextCap);
+        Toggle720p(text.c_str(), out.data());
+        ASSERT_LT(strlen(out.data()), static_cast<size_t>(kWorkTextCap));
+    }
+}
+
+TEST(Fuzz, OptionEditsAndCompositionStayWithinCapacity)
+{
+    Fuzzer fuzz(4096);
+    for (int round = 0; round < 6000; ++round) {
+        size_t cap = fuzz.Capacity();
+        std::vector<char> buffer = Buffer(fuzz.Text(round % 10 == 0 ? 9000 : 400), cap);
+        for (int edit = 0; edit < 8; ++edit) {
+            switch (fuzz.Below(4)) {
+            case 0: EditDeinterlace(buffer.data(), cap, fuzz.Below(2) == 0); break;
+            case 1: EditAc3(buffer.data(), cap, fuzz.Below(2) == 0); break;
+            case 2: EditPalMode(buffer.data(), cap, static_cast<int>(fuzz.Below(5)) - 1); break;
+            default: {
+                std::vector<char> out(kWorkTextCap);
+                Toggle720p(buffer.data(), out.data());
+                CopyText(buffer.data(), cap, out.data());
+            }
+            }
+            ASSERT_LT(strlen(buffer.data()), cap);
+        }
+
+        std::string video = fuzz.Below(2) ? fuzz.Text(300) : "";
+        std::string drive = fuzz.Text(5);
+        std::string codec = fuzz.Text(255);
+        std::string output = fuzz.Text(600);
+        char driveText[kDriveTextCap];
+        CutDriveText(drive.c_str(), driveText, sizeof driveText);
+        int numbers[4];
+        for (int& n : numbers)
+            n = fuzz.Below(2) ? fuzz.AnyInt() : static_cast<int>(fuzz.Below(70)) - 2;
+        MethodInputs in = {video.c_str(), driveText, numbers[0], numbers[1], numbers[2],
+                           numbers[3] % 4, codec.c_str(), output.c_str()};
+        size_t textCap = 1 + fuzz.Below(1200);
+        std::vector<char> text(textCap);
+        ComposeMethodText(static_cast<int>(fuzz.Below(7)) - 1, in, text.data(), textCap);
+        ASSERT_LT(strlen(text.data()), textCap);
+        std::vector<char> path(1 + fuzz.Below(600));
+        ComposeOutputTemplate(static_cast<int>(fuzz.Below(7)) - 1, numbers[1], path.data(),
+                              path.size());
+        ComposePlaySource(video.c_str(), driveText, numbers[0], text.data(), textCap);
+        ASSERT_LT(strlen(text.data()), textCap);
+    }
+}
+
+}  // namespace

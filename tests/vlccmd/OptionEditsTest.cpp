@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "vlccmd/Compose.h"
+#include "vlccmd/OptionEdits.h"
+#include "vlccmd/TextOps.h"
+
+namespace {
+
+enum Edit { kDeintOn, kDeintOff, k720p, kAc3On, kAc3Off, kPal, kNtsc, kNoRate };
+
+void Apply(Edit edit, char* text, size_t cap)
+{
+    switch (edit) {
+    case kDeintOn: EditDeinterlace(text, cap, true); break;
+    case kDeintOff: EditDeinterlace(text, cap, false); break;
+    case k720p: {
+        std::vector<char> out(kWorkTextCap);
+        Toggle720p(text, out.data());
+        CopyText(text, cap, out.data());
+        break;
+    }
+    case kAc3On: EditAc3(text, cap, true); break;
+    case kAc3Off: EditAc3(text, cap, false); break;
+    case kPal: EditPalMode(text, cap, 1); break;
+    case kNtsc: EditPalMode(text, cap, 0); break;
+    case kNoRate: EditPalMode(text, cap, 2); break;
+    }
+}
+
+struct Step {
+    Edit What;
+    const char* Stretch;  // the text from "--sout-all" to "audio-sync}" afterwards
+};
+
+TEST(OptionEdits, TheWorkedSequenceStepByStep)
+{
+    const char* head = "-vvv \"C:\\Videos\\Film.vob\" ";
+    const char* tail =
+        ":duplicate{dst=std{access=file,mux=ps,dst=\"C:\\Users\\user\\Desktop\\Tesmora-"
+        "Transcoded.mp4\"}}\" vlc://quit";
+    const char* canvas = "width=1280,height=720,vfilter=canvas{width=1280,height=720,aspect=16:9},";
+    const std::string d = "--sout-all --sout-transcode-deinterlace :sout=\"#transcode{vcodec=h264,";
+    const std::string s2 = d + "vb=1600,hq=rd," + canvas + "fps=23.976,acodec=mpga,ab=128,channels=2,audio-sync}";
+    const std::string s3 = d + "vb=1600,hq=rd," + canvas + "fps=23.976,acodec=a52,ab=128,channels=2,audio-sync}";
+    const std::string s4 = d + "vb=1600,hq=rd," + canvas + "fps=25,acodec=a52,ab=128,channels=2,audio-sync}";
+    const std::string s5 = d + "vb=1600,hq=rd," + canvas + "acodec=a52,ab=128,channels=2,audio-sync}";
+    const std::string s6 = d + "fps=23.976,vb=1600,hq=rd," + canvas + "acodec=a52,ab=128,channels=2,audio-sync}";
+    const Step steps[] = {
+        {kDeintOn, "--sout-all --sout-transcode-deinterlace :sout=\"#transcode{vcodec=h264,"
+                   "vb=1600,hq=rd,scale=1,fps=23.976,acodec=mpga,ab=128,channels=2,audio-sync}"},
+        {k720p, s2.c_str()},
+        {kAc3On, s3.c_str()},
+        {kPal, s4.c_str()},
+        {kNoRate, s5.c_str()},
+        {kNtsc, s6.c_str()},
+        {k720p, "--sout-all --sout-transcode-deinterlace :sout=\"#transcode{vcodec=h264,"
+                "fps=23.976,vb=1600,hq=rd,scale=1,acodec=a52,ab=128,channels=2,audio-sync}"},
+        {kDeintOff, "--sout-all :sout=\"#transcode{vcodec=h264,fps=23.976,vb=1600,hq=rd,"
+                    "scale=1,acodec=a52,ab=128,channels=2,audio-sync}"},
+    };
+
+    MethodInputs in = {"C:\\Videos\\Film.vob", "D:", 0, 0, 0, 0, "mpga,ab=128,channels=2",
+                       "C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mp4"};
+    char text[4097];
+    ASSERT_TRUE(ComposeMethodText(3, in, text, sizeof text));
+    int n = 1;
+    for (const Step& step : steps) {
+        Apply(step.What, text, sizeof text);
+        EXPECT_EQ(std::string(head) + step.Stretch + tail, text) << "step " << n++;
+    }
+}
+
+struct EditCase {
+    const char* Text;
+    Edit What;
+    const char* Expected;
+};
+
+TEST(OptionEdits, EachEditOnTheTextsItMeets)
+{
+    const EditCase cases[] = {
+        // PAL on a method 2 text, which carries no frame rate.
+        {"vcodec=h264,vb=800,hq=rd,width=720,height=576,", kNoRate,
+         "vcodec=h264,vb=800,hq=rd,width=720,height=576,"},
+        {"vcodec=h264,vb=800,hq=rd,width=720,height=576,", kNtsc,
+         "vcodec=h264,fps=23.976,vb=800,hq=rd,width=720,height=480,"},
+        {"vcodec=h264,fps=23.976,vb=800,hq=rd,width=720,height=480,", kPal,
+         "vcodec=h264,fps=25,vb=800,hq=rd,width=720,height=576,"},
+        {"vcodec=h264,vb=800,hq=rd,width=720,height=480,", kPal,
+         "vcodec=h264,fps=25,vb=800,hq=rd,width=720,height=576,"},
+        {"vb=8000,fps=25,width=720,height=576", kNoRate, "vb=8000,width=720,height=576"},
+        {"vb=8000,fps=23.976,width=720,height=480", kNoRate, "vb=8000,width=720,height=480"},
+        {"a,fps=25,b,fps=25", kNtsc, "a,fps=23.976,b,fps=25"},  // the first only
+        {"#standard{access=file,mux=ps,dst=x}", kPal, "#standard{access=file,mux=ps,dst=x}"},
+        {"#transcode{vn,acodec=mp3}", kNtsc, "#transcode{vn,acodec=mp3}"},
+        {"X,FPS=25,Y", kNtsc, "X,fps=23.976,Y"},
+        // Dolby-AC3 writes its own letters whatever the case of the match.
+        {"ACODEC=MPGA,AB=128,CHANNELS=2}", kAc3On, "acodec=a52,ab=128,channels=2}"},
+        {"acodec=a52,ab=128,channels=2}", kAc3Off, "acodec=mpga,ab=128,channels=2}"},
+        {"acodec=mp2a,ab=192,channels=2", kAc3On, "acodec=mp2a,ab=192,channels=2"},
+        // De-int. finds the chain behind either global option, and inserts twice.
+        {"x\" --no-sout-all :sout=\"#transcode{", kDeintOn,
+         "x\" --no-sout-all --sout-transcode-deinterlace :sout=\"#transcode{"},
+        {"a --sout-transcode-deinterlace :sout=\"#transcode{", kDeintOn,
+         "a --sout-transcode-deinterlace --sout-transcode-deinterlace :sout=\"#transcode{"},
+        {"a --sout-all :sout=\"#standard{", kDeintOn, "a --sout-all :sout=\"#standard{"},
+        {"a :sout=\"#transcode{", kDeintOff, "a :sout=\"#transcode{"},
+    };
+    for (const EditCase& c : cases) {
+        char text[256];
+        strcpy(text, c.Text);
+        Apply(c.What, text, sizeof text);
+        EXPECT_STREQ(c.Expected, text) << c.Text << " / edit " << c.What;
+    }
+}
+
+TEST(OptionEdits, EditsOfAFullBoxStayInIt)
+{
+    const Edit growing[] = {kDeintOn, kPal, kNtsc, k720p, kAc3Off};
+    for (Edit edit : growing) {
+        const std::string piece = " :sout=\"#transcode{x,vb=1,scale=1,acodec=a52,ab=128,channels=2";
+        const std::string text = std::string(4096 - piece.size(), 'p') + piece;
+        std::vector<char> box(4097 + 16, '#');
+        memcpy(box.data(), text.c_str(), text.size() + 1);
+        Apply(edit, box.data(), 4097);
+        EXPECT_EQ(4096u, strlen(box.data())) << edit;
+        EXPECT_NE(text, box.data()) << edit;
+        for (size_t i = 4097; i < box.size(); ++i)
+            ASSERT_EQ('#', box[i]) << edit;
+    }
+}
+
+TEST(OptionEdits, AudioOnlyTextsAndCodecSpecs)
+{
+    EXPECT_TRUE(IsAudioOnlyText(":sout=\"#transcode{vn,acodec=mp3"));
+    EXPECT_TRUE(IsAudioOnlyText("#TRANSCODE{VN,"));
+    EXPECT_FALSE(IsAudioOnlyText(":sout=\"#transcode{vcodec=h264,vn,"));
+    EXPECT_STREQ("a52,ab=128,channels=2", AudioCodecSpecFor(true));
+    EXPECT_STREQ("mpga,ab=128,channels=2", AudioCodecSpecFor(false));
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <limits.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "vlccmd/TextOps.h"
+
+namespace {
+
+const char kGuard = '\x5A';
+
+// A buffer of cap bytes followed by guard bytes that no write may touch.
+struct GuardedBuffer {
+    explicit GuardedBuffer(size_t cap) : Cap(cap), Bytes(cap + 16, kGuard) {}
+    char* Data() { return Bytes.data(); }
+    bool GuardIntact() const
+    {
+        for (size_t i = Cap; i < Bytes.size(); ++i)
+            if (Bytes[i] != kGuard)
+                return false;
+        return true;
+    }
+    size_t Cap;
+    std::vector<char> Bytes;
+};
+
+struct FindCase {
+    const char* Text;
+    const char* Sub;
+    int Exact;
+    int NoCase;
+};
+
+TEST(TextOps, FindsFirstOccurrenceFoldingOnlyAsciiLetters)
+{
+    const FindCase cases[] = {
+        {"xxabab", "ab", 2, 2},
+        {"aaab", "aab", 1, 1},             // a partial match must not skip ahead
+        {"ACODEC=MPGA", "acodec=mpga", kTextNotFound, 0},
+        {"a acodec=mpga", "ACODEC=MPGA", kTextNotFound, 2},
+        {"\xC4", "\xE4", kTextNotFound, kTextNotFound},  // never "Ä" with "ä"
+        {"\xE0", "\xC0", kTextNotFound, kTextNotFound},
+        {"@[\\]^", "`{|}~", kTextNotFound, kTextNotFound},  // no bit-5 folding
+        {"a\xFFz", "\xFFZ", kTextNotFound, 1},
+        {"abc", "", 3, 3},                 // an empty Sub stands where the NUL is
+        {"", "", 0, 0},
+        {"ab", "abc", kTextNotFound, kTextNotFound},
+        {"", "a", kTextNotFound, kTextNotFound},
+        {"abc", "abc", 0, 0},
+        {"xyzabc", "ABC", kTextNotFound, 3},  // a match that ends at the last character
+    };
+    for (const FindCase& c : cases) {
+        EXPECT_EQ(c.Exact, FindText(c.Text, c.Sub)) << c.Text << " / " << c.Sub;
+        EXPECT_EQ(c.NoCase, FindTextNoCase(c.Text, c.Sub)) << c.Text << " / " << c.Sub;
+    }
+}
+
+struct ReplaceCase {
+    const char* Text;
+    const char* Find;
+    const char* Replacement;
+    const char* Expected;
+};
+
+TEST(TextOps, ReplacesOnlyTheFirstMatchLetterForLetter)
+{
+    const ReplaceCase cases[] = {
+        {",fps=25,x,fps=25", ",fps=25", ",fps=23.976", ",fps=23.976,x,fps=25"},
+        {"ACODEC=MPGA,AB=128,CHANNELS=2}", "acodec=mpga,ab=128,channels=2",
+         "acodec=a52,ab=128,channels=2", "acodec=a52,ab=128,channels=2}"},
+        {"a --SOUT-ALL b", "--sout-all ", "", "a b"},
+        {"abc", "x", "yyy", "abc"},
+        {"abc", "c", "CDE", "abCDE"},
+        {"abc", "abc", "", ""},
+        {"", "a", "b", ""},
+    };
+    for (const ReplaceCase& c : cases) {
+        char text[64];
+        strcpy(text, c.Text);
+        ReplaceText(text, sizeof text, c.Find, c.Replacement);
+        EXPECT_STREQ(c.Expected, text) << c.Text;
+    }
+}
+
+TEST(TextOps, ReplaceCutsAtTheBufferCapacity)
+{
+    // A text at the 4096 of ParamsText that grows keeps its first 4096 characters.
+    std::string text(4096 - 8, 'x');
+    text += ",vb=800,";
+    GuardedBuffer buffer(4097);
+    strcpy(buffer.Data(), text.c_str());
+    ReplaceText(buffer.Data(), buffer.Cap, ",vb=", ",fps=23.976,vb=");
+    std::string expected = (std::string(4096 - 8, 'x') + ",fps=23.976,vb=800,").substr(0, 4096);
+    EXPECT_EQ(expected, buffer.Data());
+    EXPECT_TRUE(buffer.GuardIntact());
+
+    // A small buffer, and a growth in the middle that pushes the tail out.
+    GuardedBuffer small(8);
+    strcpy(small.Data(), "ab=cd");
+    ReplaceText(small.Data(), small.Cap, "=", "=1234567890");
+    EXPECT_STREQ("ab=1234", small.Data());
+    EXPECT_TRUE(small.GuardIntact());
+}
+
+TEST(TextOps, ReplaceComposesInAnEightKilobyteWorkBuffer)
+{
+    // Even a caller's buffer larger than the work buffer gets at most 8191.
+    std::vector<char> big(10000, '\0');
+    std::string text = "scale=1," + std::string(8180, 'y');
+    strcpy(big.data(), text.c_str());
+    ReplaceText(big.data(), big.size(), "scale=1,", "0123456789abcdefghij");
+    std::string expected = ("0123456789abcdefghij" + std::string(8180, 'y')).substr(0, 8191);
+    EXPECT_EQ(expected, big.data());
+}
+
+struct ToggleCase {
+    const char* Text;
+    const char* Expected;
+};
+
+TEST(TextOps, Toggle720pExchangesThePairByTheText)
+{
+    const char* longPiece =
+        "width=1280,height=720,vfilter=canvas{width=1280,height=720,aspect=16:9},";
+    const std::string m3 = "hq=rd,scale=1,fps=23.976,";
+    const std::string m3On = std::string("hq=rd,") + longPiece + "fps=23.976,";
+    const std::string altered = "hq=rd,width=1280,height=720,vfilter=canvas{width=1280},x";
+    const std::string upperOn = std::string("HQ=RD,") + longPiece + "X";
+    const ToggleCase cases[] = {
+        {m3.c_str(), m3On.c_str()},
+        {m3On.c_str(), m3.c_str()},
+        {"HQ=RD,SCALE=1,X", upperOn.c_str()},
+        {altered.c_str(), altered.c_str()},  // the probe matches, the long piece does not
+        {"vcodec=h264,vb=800,", "vcodec=h264,vb=800,"},
+        {"", ""},
+    };
+    for (const ToggleCase& c : cases) {
+        std::string before = c.Text;
+        std::vector<char> out(kWorkTextCap, '\0');
+        Toggle720p(c.Text, out.data());
+        EXPECT_STREQ(c.Expected, out.data()) << before;
+        EXPECT_EQ(before, c.Text);  // the input stays as it was
+    }
+
+    std::vector<char> once(kWorkTextCap), twice(kWorkTextCap);
+    Toggle720p(m3.c_str(), once.data());
+    Toggle720p(once.data(), twice.data());
+    EXPECT_EQ(m3, twice.data());
+}
+
+TEST(TextOps, Toggle720pStaysWithinItsCopy)
+{
+    // A text longer than the copy holds is cut to 8191, then edited there.
+    std::string text = "scale=1," + std::string(9000, 'z');
+    GuardedBuffer out(kWorkTextCap);
+    Toggle720p(text.c_str(), out.Data());
+    EXPECT_EQ(8191u, strlen(out.Data()));
+    EXPECT_EQ(0, strncmp(out.Data(), "width=1280,height=720,vfilter=", 30));
+    EXPECT_TRUE(out.GuardIntact());
+
+    // The 720p command's worst case: a 4096-character box grows to 4160.
+    std::string box = std::string(4088, 'w') + "scale=1,";
+    Toggle720p(box.c_str(), out.Data());
+    EXPECT_EQ(4160u, strlen(out.Data()));
+}
+
+TEST(TextOps, CopyAppendAndFormatCutAtCapacity)
+{
+    GuardedBuffer buffer(6);
+    CopyText(buffer.Data(), buffer.Cap, "abcdefgh");
+    EXPECT_STREQ("abcde", buffer.Data());
+    AppendText(buffer.Data(), buffer.Cap, "x");
+    EXPECT_STREQ("abcde", buffer.Data());
+    CopyText(buffer.Data(), buffer.Cap, "#");
+    AppendFormattedInt(buffer.Data(), buffer.Cap, "%i:0", -2147483647 - 1);
+    EXPECT_STREQ("#-214", buffer.Data());
+    EXPECT_TRUE(buffer.GuardIntact());
+
+    char wide[32] = "";
+    AppendFormattedInt(wide, sizeof wide, ":audio-track=%i ", INT_MAX - 1);
+    EXPECT_STREQ(":audio-track=2147483646 ", wide);
+}
+
+}  // namespace
