@@ -1,0 +1,104 @@
+#include "winsvc/Shell.h"
+
+#include <commdlg.h>
+#include <string.h>
+
+#include "app/AppState.h"
+#include "ui/ControlIds.h"
+#include "vlccmd/TextOps.h"
+
+namespace {
+
+enum {
+    kFolderWorkCap = 513,
+    kInitialDirCap = 261,
+    kDriveRootsCap = 256,
+    kDriveItemCap = 256,
+    kDialogFileChars = 260,
+    kMaxOpticalDrives = 2
+};
+
+const char kVideoFilter[] =
+    "Multimedia\0"
+    "*.VOB;*.ts;*.AVI;*.WAV;*.RMI;*.AS?;*.M4?;*.OG?;*.WM?;*.MP?;*.FLV;*.XviD;*.mkv;*.webm\0";
+
+}  // namespace
+
+int ShowInfoBox(HWND owner, const char* text, const char* caption,
+                const char* iconName, UINT style)
+{
+    MSGBOXPARAMSA box;
+    ZeroMemory(&box, sizeof box);
+    box.cbSize = sizeof box;
+    box.hwndOwner = owner;
+    box.hInstance = GetModuleHandleA(NULL);
+    box.lpszText = text;
+    box.lpszCaption = caption;
+    box.dwStyle = style | MB_SETFOREGROUND;
+    box.lpszIcon = iconName;
+    // F1 in the box then sends the owner WM_HELP with this id.
+    box.dwContextHelpId = 1;
+    box.lpfnMsgBoxCallback = NULL;
+    box.dwLanguageId = 0;
+    MessageBeep(MB_ICONINFORMATION);
+    return MessageBoxIndirectA(&box);
+}
+
+void FolderOfPath(const char* path, char* out, size_t cap)
+{
+    char work[kFolderWorkCap];
+    CopyText(work, sizeof work, path);
+    // A backslash in the first place is kept: "\\Film.vob" stays whole.
+    for (size_t i = strlen(work); i > 1; --i) {
+        if (work[i - 1] == '\\') {
+            work[i - 1] = '\0';
+            break;
+        }
+    }
+    CopyText(out, cap, work);
+}
+
+void FillDriveList(HWND window)
+{
+    HWND list = GetDlgItem(window, IDC_DRIVE);
+    SendMessageA(list, CB_RESETCONTENT, 0, 0);
+    SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("- ? -"));
+
+    char roots[kDriveRootsCap];
+    DWORD length = GetLogicalDriveStringsA(kDriveRootsCap, roots);
+    if (length == 0 || length >= kDriveRootsCap)
+        return;
+    int added = 0;
+    // Each root is four characters: letter, colon, backslash, NUL.
+    for (const char* root = roots; *root != '\0' && added < kMaxOpticalDrives; root += 4) {
+        if (GetDriveTypeA(root) != DRIVE_CDROM)
+            continue;
+        AppState.HasOpticalDrive = true;
+        char item[kDriveItemCap];
+        CopyText(item, sizeof item, root);
+        SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        ++added;
+    }
+}
+
+bool ChooseVideoFile(HWND owner, char* fileBuffer, const char* title, DWORD filterIndex)
+{
+    char initialDir[kInitialDirCap];
+    FolderOfPath(fileBuffer, initialDir, sizeof initialDir);
+    fileBuffer[0] = '\0';
+
+    OPENFILENAMEA dialog;
+    ZeroMemory(&dialog, sizeof dialog);
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.hInstance = GetModuleHandleA(NULL);
+    dialog.lpstrFilter = kVideoFilter;
+    dialog.nFilterIndex = filterIndex;
+    dialog.lpstrFile = fileBuffer;
+    dialog.nMaxFile = kDialogFileChars;
+    dialog.lpstrInitialDir = initialDir;
+    dialog.lpstrTitle = title;
+    dialog.Flags = OFN_HIDEREADONLY;
+    dialog.lpstrDefExt = "VOB";
+    return GetOpenFileNameA(&dialog) != 0;
+}
