@@ -1,0 +1,152 @@
+// Writes the command lines that Tesmora would hand to VLC, one per case, as
+// the window composes them: BuildMethodParams or BuildPlayCommand in a dialog
+// with the real controls, then the option commands clicked on it.
+//
+// Input lines:  name TAB method|play TAB videofile TAB drive-index TAB title
+//               TAB audio TAB sub TAB palmode TAB ac3(0/1) TAB profile TAB clicks
+// clicks: comma-separated deint, 720p, ac3, pal (each one click).
+// Output lines: name TAB OutputFile TAB command line
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "app/AppState.h"
+#include "ui/ControlIds.h"
+#include "ui/Layout.h"
+#include "ui/OptionCommands.h"
+#include "ui/Params.h"
+#include "vlccmd/Compose.h"
+#include "vlccmd/OptionEdits.h"
+#include "vlccmd/TextOps.h"
+#include "vlccmd/VlcCommand.h"
+#include "tests/vlccmd/RedirectImport.h"
+
+namespace {
+
+BOOL WINAPI SilentBeep(UINT)
+{
+    return TRUE;
+}
+
+INT_PTR CALLBACK ToolDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG) {
+        CreateControls(window);
+        const char* drives[] = {"- ? -", "D:\\", "E:\\"};
+        for (const char* drive : drives)
+            SendDlgItemMessageA(window, IDC_DRIVE, CB_ADDSTRING, 0,
+                                reinterpret_cast<LPARAM>(drive));
+        for (int n = -1; n <= 64; ++n) {
+            char number[16] = "";
+            AppendFormattedInt(number, sizeof number, "%i", n);
+            const int lists[] = {IDC_AUDIO, IDC_SUBTITLE, IDC_TITLE};
+            for (int id : lists)
+                SendDlgItemMessageA(window, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(number));
+        }
+        return TRUE;
+    }
+    if (message == WM_COMMAND) {
+        switch (LOWORD(wParam)) {
+        case IDC_DEINT: OnDeinterlaceCommand(window); break;
+        case IDC_720P: On720pCommand(window); break;
+        case IDC_AC3: OnAc3Command(window); break;
+        case IDC_PAL: OnPalCommand(window); break;
+        }
+    }
+    return FALSE;
+}
+
+std::vector<std::string> Split(const std::string& line, char separator)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        size_t end = line.find(separator, start);
+        fields.push_back(line.substr(start, end - start));
+        if (end == std::string::npos)
+            return fields;
+        start = end + 1;
+    }
+}
+
+const int kPalStates[] = {BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE};
+
+void ComposeCase(HWND window, const std::vector<std::string>& f, FILE* out)
+{
+    bool play = f[1] == "play";
+    SetEnvironmentVariableA("USERPROFILE", f[9].c_str());
+    CopyText(AppState.VideoFile, kLongTextCap, f[2].c_str());
+    SendDlgItemMessageA(window, IDC_DRIVE, CB_SETCURSEL, static_cast<WPARAM>(atoi(f[3].c_str())), 0);
+    AppState.TitleInt = atoi(f[4].c_str());
+    AppState.AudioInt = atoi(f[5].c_str());
+    AppState.SubInt = atoi(f[6].c_str());
+    AppState.PalMode = atoi(f[7].c_str());
+    AppState.UseAc3 = f[8] == "1";
+    CopyText(AppState.AudioCodecSpec, kShortTextCap, AudioCodecSpecFor(AppState.UseAc3));
+    CheckDlgButton(window, IDC_AC3, AppState.UseAc3 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(window, IDC_PAL, static_cast<UINT>(kPalStates[AppState.PalMode % 3]));
+    CheckDlgButton(window, IDC_DEINT, BST_UNCHECKED);
+    CopyText(AppState.OutputFile, kPathTextCap, "");
+    if (play) {
+        BuildPlayCommand(window);
+    } else {
+        AppState.LastMethod = atoi(f[1].c_str());
+        BuildMethodParams(window);
+        std::vector<std::string> clicks = Split(f[10], ',');
+        for (const std::string& click : clicks) {
+            int id = click == "deint" ? IDC_DEINT
+                     : click == "720p" ? IDC_720P
+                     : click == "ac3"  ? IDC_AC3
+                     : click == "pal"  ? IDC_PAL
+                                       : 0;
+            if (id != 0)
+                SendDlgItemMessageA(window, id, BM_CLICK, 0, 0);
+        }
+        // Convert: the box as it stands behind the quoted executable.
+        GetDlgItemTextA(window, IDC_PARAMS, AppState.ParamsText, kLongTextCap);
+        ComposeCommandLine(AppState.ParamsText, AppState.CommandLine, kLongTextCap);
+    }
+    fprintf(out, "%s\t%s\t%s\n", f[0].c_str(), AppState.OutputFile, AppState.CommandLine);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        fprintf(stderr, "usage: vlc_texts CASES OUT\n");
+        return 2;
+    }
+    FILE* in = fopen(argv[1], "rb");
+    FILE* out = fopen(argv[2], "wb");
+    if (in == NULL || out == NULL)
+        return 2;
+    // A refused De-int. click need not ring on the test machine.
+    RedirectImport("user32.dll", "MessageBeep", reinterpret_cast<void*>(SilentBeep));
+    CopyText(AppState.ProgramW6432Dir, kPathTextCap, "C:\\nowhere\\");
+    CopyText(AppState.ProgramFilesDir, kPathTextCap, "C:\\Program Files\\");
+    DLGTEMPLATE& t = AppState.DialogTemplate.Header;
+    t.style = WS_CAPTION | WS_SYSMENU;
+    t.cx = 280;
+    t.cy = 110;
+    HWND window = CreateDialogIndirectParamA(GetModuleHandleA(NULL), &t, NULL, ToolDialogProc, 0);
+    if (window == NULL)
+        return 3;
+    char line[8192];
+    while (fgets(line, sizeof line, in) != NULL) {
+        std::string text = line;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        std::vector<std::string> fields = Split(text, '\t');
+        if (fields.size() == 11)
+            ComposeCase(window, fields, out);
+    }
+    fclose(out);
+    DestroyWindow(window);
+    return 0;
+}

@@ -1,0 +1,405 @@
+#!/usr/bin/env python3
+"""Tesmora's VLC command lines, run by the real VLC.
+
+The texts come from the program's own window code (vlc_texts.exe on Wine),
+are split by Windows' rules (split_args.exe: CommandLineToArgvW), get only
+their paths mapped to Linux ones, and run in the Linux VLC with headless
+options. ffprobe then checks each output file.
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+WINE_RUN = os.path.join(REPO, "scripts", "wine-run.sh")
+
+WIN_VIDEO = "C:\\Videos\\Film.mpg"
+WIN_DVD = "dvdsimple:///D:"
+PROFILE = "C:\\Users\\user"
+ODD_PROFILE = "C:\\Users\\Anna Maria, O'Neil {1}"
+TITLE_SECONDS = {1: 2.0, 2: 4.0}
+FILM_SECONDS = 3.0
+LOW, HIGH = 440, 1000  # the tones of audio tracks 0 and 1
+PAL_SIZE, NTSC_SIZE = (720, 576), (720, 480)
+
+
+def case(name, method, video=True, title=0, audio=0, sub=0, pal=1, ac3=0, clicks="",
+         profile=PROFILE, expect=None):
+    return dict(name=name, method=method, video=WIN_VIDEO if video else "", drive=1,
+                title=title, audio=audio, sub=sub, pal=pal, ac3=ac3, clicks=clicks,
+                profile=profile, expect=expect or {})
+
+
+def both_tones(seconds):
+    return dict(audio=[("mp2", LOW), ("mp2", HIGH)], seconds=seconds)
+
+
+def frames(*titles):
+    return int(sum(TITLE_SECONDS[t] for t in titles) * 25)
+
+
+# expect: container, video (codec, size), audio [(codec, tone)], seconds, fps,
+# frames (of video); holds/lacks: a piece of the command line.
+# VLC's DVD reader here drops about the last second of a title (100 video
+# frames of title 2 give 90, with 3 s of its 4 s of audio), so DVD lengths
+# are checked from 70 % up: enough to tell one title from two, and a single
+# audio track from both interleaved.
+CASES = [
+    # The file source.
+    case("file-m0", 0, audio=3, sub=2,
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), **both_tones(FILM_SECONDS))),
+    case("file-m1-pal", 1, pal=1,
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), fps="25/1",
+                     audio=[("mp2", LOW)])),
+    case("file-m1-ntsc-track1", 1, pal=0, audio=2,
+         expect=dict(container="mpeg", video=("mpeg2video", NTSC_SIZE), fps="24000/1001",
+                     audio=[("mp2", HIGH)])),
+    case("file-m1-open", 1, pal=2,
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), audio=[("mp2", LOW)])),
+    case("file-m2-pal", 2, pal=1,
+         expect=dict(container="mpeg", video=("h264", PAL_SIZE), audio=[("mp2", LOW), ("mp2", HIGH)])),
+    case("file-m2-ntsc-track0", 2, pal=0, audio=1,
+         expect=dict(container="mpeg", video=("h264", NTSC_SIZE), audio=[("mp2", LOW)])),
+    case("file-m2-sub0", 2, pal=1, sub=1,
+         expect=dict(container="mpeg", video=("h264", PAL_SIZE), audio=[("mp2", LOW)])),
+    case("file-m3", 3, pal=1,
+         expect=dict(container="mpeg", video=("h264", PAL_SIZE), fps="25/1",
+                     audio=[("mp2", LOW), ("mp2", HIGH)])),
+    case("file-m3-track1", 3, pal=0, audio=2,
+         expect=dict(container="mpeg", video=("h264", PAL_SIZE), audio=[("mp2", HIGH)])),
+    case("file-m4", 4, expect=dict(container="mp3", audio=[("mp3", LOW)], seconds=FILM_SECONDS)),
+    case("file-m4-track1", 4, audio=2,
+         expect=dict(container="mp3", audio=[("mp3", HIGH)], seconds=FILM_SECONDS)),
+    # The DVD, title 2 ("#2:0") unless said otherwise.
+    case("dvd-m0-title2", 0, video=False, title=3,
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), frames=frames(2),
+                     **both_tones(TITLE_SECONDS[2]))),
+    # From title 1 VLC reads on into title 2; the timestamps start again there.
+    case("dvd-m0-title1", 0, video=False, title=2,
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), frames=frames(1, 2),
+                     audio=[("mp2", None), ("mp2", None)])),
+    case("dvd-m0-no-title", 0, video=False, title=0,
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), frames=frames(1, 2))),
+    case("dvd-m1-ntsc-track1", 1, video=False, title=3, pal=0, audio=2,
+         expect=dict(container="mpeg", video=("mpeg2video", NTSC_SIZE), fps="24000/1001",
+                     audio=[("mp2", HIGH)], frames=frames(2))),
+    case("dvd-m1-pal", 1, video=False, title=3, pal=1,
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), audio=[("mp2", LOW)])),
+    case("dvd-m2", 2, video=False, title=3, pal=1,
+         expect=dict(container="mpeg", video=("h264", PAL_SIZE), audio=[("mp2", LOW), ("mp2", HIGH)])),
+    case("dvd-m2-track1-ac3", 2, video=False, title=3, pal=0, audio=2, ac3=1,
+         expect=dict(container="mpeg", video=("h264", NTSC_SIZE), audio=[("ac3", HIGH)])),
+    case("dvd-m3-track0", 3, video=False, title=3, pal=1, audio=1,
+         expect=dict(container="mpeg", video=("h264", PAL_SIZE), audio=[("mp2", LOW)])),
+    case("dvd-m4", 4, video=False, title=3,
+         expect=dict(container="mp3", audio=[("mp3", LOW)], seconds=TITLE_SECONDS[2])),
+    case("dvd-m4-track1", 4, video=False, title=3, audio=2,
+         expect=dict(container="mp3", audio=[("mp3", HIGH)], seconds=TITLE_SECONDS[2])),
+    # Each option control clicked on a composed text.
+    case("deint-m1", 1, pal=1, clicks="deint",
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), audio=[("mp2", LOW)],
+                     holds="--sout-transcode-deinterlace")),
+    case("deint-m3-dvd", 3, video=False, title=3, clicks="deint",
+         expect=dict(container="mpeg", video=("h264", PAL_SIZE), holds="--sout-transcode-deinterlace")),
+    case("720p-m3", 3, pal=1, clicks="720p",
+         expect=dict(container="mpeg", video=("h264", (1280, 720)), holds="vfilter=canvas{")),
+    case("720p-m3-dvd-track1", 3, video=False, title=3, audio=2, clicks="720p",
+         expect=dict(container="mpeg", video=("h264", (1280, 720)), audio=[("mp2", HIGH)])),
+    case("ac3-m2", 2, pal=1, clicks="ac3",
+         expect=dict(container="mpeg", video=("h264", PAL_SIZE), audio=[("ac3", LOW), ("ac3", HIGH)],
+                     holds="acodec=a52,")),
+    case("ac3-m3-track0", 3, pal=1, audio=1, clicks="ac3",
+         expect=dict(container="mpeg", video=("h264", PAL_SIZE), audio=[("ac3", LOW)])),
+    case("pal-m1-ntsc-to-pal", 1, pal=0, clicks="pal",
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), fps="25/1", holds=",fps=25,")),
+    case("pal-m2-pal-to-ntsc", 2, pal=1, clicks="pal,pal",
+         expect=dict(container="mpeg", video=("h264", NTSC_SIZE), fps="24000/1001",
+                     holds=",fps=23.976,vb=800")),
+    case("pal-m3-open", 3, pal=1, clicks="pal",
+         expect=dict(container="mpeg", video=("h264", PAL_SIZE), lacks=",fps=")),
+    case("all-four-m3", 3, pal=0, clicks="deint,720p,ac3,pal,pal,pal",
+         expect=dict(container="mpeg", video=("h264", (1280, 720)), audio=[("ac3", LOW), ("ac3", HIGH)],
+                     holds="--sout-transcode-deinterlace")),
+    # Output folders whose names plain quotes cannot carry.
+    case("odd-m0", 0, profile=ODD_PROFILE,
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), holds='\\"')),
+    case("odd-m1-dvd", 1, video=False, title=3, profile=ODD_PROFILE,
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE))),
+    case("odd-m2", 2, profile=ODD_PROFILE, audio=2,
+         expect=dict(container="mpeg", video=("h264", PAL_SIZE), audio=[("mp2", HIGH)])),
+    case("odd-m4", 4, profile=ODD_PROFILE, expect=dict(container="mp3", audio=[("mp3", LOW)])),
+    # Play: the source alone, no vlc://quit.
+    case("play-file", "play", expect=dict(play=FILM_SECONDS)),
+    case("play-dvd-title2", "play", video=False, title=3, expect=dict(play=TITLE_SECONDS[2])),
+]
+
+NOTEWORTHY = re.compile(r"(unknown|does not exist|no suitable|deprecated|cannot|failed)", re.I)
+HARMLESS = re.compile(r"(PulseAudio|D-Bus|dbus|interface|globalhotkeys|Couldn't find device|"
+                      r"Encrypted DVD|Timestamp conversion|convert timestamps|X server|"
+                      r"xcb|qt|vdpau|VA-API|libva|video converter)", re.I)
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
+
+
+def check_call(cmd, **kw):
+    r = run(cmd, **kw)
+    if r.returncode != 0:
+        sys.exit("failed: %s\n%s" % (" ".join(cmd), r.stderr.decode(errors="replace")))
+    return r
+
+
+def make_media(work):
+    """Two DVD titles and a film, each with a low and a high tone track."""
+    media = os.path.join(work, "media")
+    os.makedirs(media)
+
+    def program_stream(path, seconds):
+        check_call(["ffmpeg", "-v", "error", "-y",
+                    "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=%g" % seconds,
+                    "-f", "lavfi", "-i", "sine=frequency=%d:duration=%g:sample_rate=48000" % (LOW, seconds),
+                    "-f", "lavfi", "-i", "sine=frequency=%d:duration=%g:sample_rate=48000" % (HIGH, seconds),
+                    "-map", "0:v", "-map", "1:a", "-map", "2:a", "-target", "pal-dvd",
+                    "-b:v", "2000k", "-c:a", "mp2", "-b:a", "128k", path])
+
+    jobs = [(os.path.join(media, "title%d.mpg" % t), s) for t, s in TITLE_SECONDS.items()]
+    film = os.path.join(media, "film.mpg")
+    jobs.append((film, FILM_SECONDS))
+    with concurrent.futures.ThreadPoolExecutor(3) as pool:
+        list(pool.map(lambda j: program_stream(*j), jobs))
+
+    dvd = os.path.join(media, "dvd")
+    pgcs = "".join('<pgc><vob file="%s"/></pgc>' % p for p, _ in jobs[:2])
+    xml = os.path.join(media, "dvd.xml")
+    with open(xml, "w") as f:
+        f.write('<dvdauthor dest="%s"><vmgm/><titleset><titles>'
+                '<audio lang="en"/><audio lang="de"/>%s</titles></titleset></dvdauthor>' % (dvd, pgcs))
+    check_call(["dvdauthor", "-x", xml], env=dict(os.environ, VIDEO_FORMAT="PAL"))
+    return film, dvd
+
+
+def wine_win_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def compose_texts(args, work):
+    """The command lines from the window code, and their Windows split."""
+    cases_file = os.path.join(work, "cases.txt")
+    with open(cases_file, "w", encoding="cp1252", newline="\n") as f:
+        for c in CASES:
+            f.write("\t".join(str(c[k]) for k in ("name", "method", "video", "drive", "title",
+                                                  "audio", "sub", "pal", "ac3", "profile",
+                                                  "clicks")) + "\n")
+    texts_file = os.path.join(work, "texts.txt")
+    split_file = os.path.join(work, "split.txt")
+    commands_file = os.path.join(work, "commands.txt")
+    check_call([WINE_RUN, args.texts, wine_win_path(cases_file), wine_win_path(texts_file)])
+    composed = {}
+    with open(texts_file, encoding="cp1252", newline="\n") as f:
+        for line in f:
+            name, output, command = line.rstrip("\n").split("\t")
+            composed[name] = dict(output=output, command=command)
+    with open(commands_file, "w", encoding="cp1252", newline="\n") as f:
+        for name, c in composed.items():
+            f.write("%s\t%s\n" % (name, c["command"]))
+    check_call([WINE_RUN, args.split, wine_win_path(commands_file), wine_win_path(split_file)])
+    with open(split_file, encoding="ascii") as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            composed[fields[0]]["argv"] = [bytes.fromhex(h).decode("cp1252") for h in fields[1:]]
+    return composed
+
+
+def map_args(c, composed, film, dvd, profile_dir):
+    """Only the paths change: the film, the drive, the output path."""
+    argv = composed["argv"]
+    if argv[0] != "C:\\Program Files\\VideoLAN\\VLC\\VLC.EXE":
+        raise AssertionError("argv[0] is %r" % argv[0])
+    win_out = composed["output"]
+    linux_out = None
+    if win_out:
+        linux_out = profile_dir + win_out[len(c["profile"]):].replace("\\", "/")
+    mapped, hits = [], 0
+    for arg in argv[1:]:
+        if arg == WIN_VIDEO:
+            arg = film
+        if arg.startswith(WIN_DVD):
+            arg = "dvdsimple://" + dvd + arg[len(WIN_DVD):]
+        if win_out and win_out in arg:
+            arg = arg.replace(win_out, linux_out)
+            hits += 1
+        mapped.append(arg)
+    if win_out and hits != 1:
+        raise AssertionError("the output path is in %d arguments: %r" % (hits, argv))
+    return mapped, linux_out
+
+
+def as_vlc_user(cmd):
+    if os.geteuid() == 0:
+        return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + cmd
+    return cmd
+
+
+def probe(path):
+    r = check_call(["ffprobe", "-v", "error", "-print_format", "json", "-show_format",
+                    "-show_streams", path])
+    return json.loads(r.stdout)
+
+
+def tone(path, audio_index, seconds_hint):
+    """The frequency of one audio stream, from its zero crossings."""
+    rate = 16000
+    r = check_call(["ffmpeg", "-v", "error", "-i", path, "-map", "0:a:%d" % audio_index,
+                    "-ac", "1", "-ar", str(rate), "-f", "s16le", "-"])
+    samples = struct.unpack("<%dh" % (len(r.stdout) // 2), r.stdout[:len(r.stdout) // 2 * 2])
+    samples = samples[rate // 10:]  # skip the encoder's start
+    if len(samples) < rate // 4:
+        return 0.0
+    crossings = sum(1 for a, b in zip(samples, samples[1:]) if (a < 0) != (b < 0))
+    return crossings / 2.0 / (len(samples) / rate)
+
+
+def check_output(c, path, text):
+    e = c["expect"]
+    problems = []
+    if "holds" in e and e["holds"] not in text:
+        problems.append("text lacks %r" % e["holds"])
+    if "lacks" in e and e["lacks"] in text:
+        problems.append("text holds %r" % e["lacks"])
+    if not os.path.isfile(path) or os.path.getsize(path) < 1000:
+        return problems + ["no output file %s" % path]
+    info = probe(path)
+    fmt = info["format"]["format_name"]
+    if fmt != e["container"]:
+        problems.append("container %s, not %s" % (fmt, e["container"]))
+    videos = [s for s in info["streams"] if s["codec_type"] == "video"]
+    audios = [s for s in info["streams"] if s["codec_type"] == "audio"]
+    if e.get("video"):
+        codec, (w, h) = e["video"]
+        got = [(s["codec_name"], s.get("width"), s.get("height")) for s in videos]
+        if got != [(codec, w, h)]:
+            problems.append("video %s, not %s" % (got, [(codec, w, h)]))
+        if "fps" in e and videos and videos[0].get("r_frame_rate") != e["fps"]:
+            problems.append("frame rate %s, not %s" % (videos[0].get("r_frame_rate"), e["fps"]))
+    elif videos:
+        problems.append("unexpected video %s" % [s["codec_name"] for s in videos])
+    duration = float(info["format"].get("duration", 0))
+    if "audio" in e:
+        got = [s["codec_name"] for s in audios]
+        want = [a[0] for a in e["audio"]]
+        if got != want:
+            problems.append("audio %s, not %s" % (got, want))
+        elif all(freq is not None for _, freq in e["audio"]):
+            # With every track streamed, VLC may write them in either order.
+            heard = sorted(tone(path, i, duration) for i in range(len(audios)))
+            wanted = sorted(freq for _, freq in e["audio"])
+            if any(abs(h - w) > w * 0.1 for h, w in zip(heard, wanted)):
+                problems.append("audio at %s Hz, not %s Hz" % (["%.0f" % h for h in heard], wanted))
+    if "seconds" in e and not e["seconds"] * 0.7 <= duration <= e["seconds"] + 0.5:
+        problems.append("%.2f s long, not %.1f s" % (duration, e["seconds"]))
+    if "frames" in e:
+        counted = check_call(["ffprobe", "-v", "error", "-count_packets", "-select_streams", "v:0",
+                              "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", path])
+        n = int((re.findall(r"\d+", counted.stdout.decode()) or ["0"])[0])
+        if not e["frames"] * 0.8 <= n <= e["frames"] + 3:
+            problems.append("%d video frames, not %d" % (n, e["frames"]))
+    return problems
+
+
+def run_case(c, composed, film, dvd, work):
+    name = c["name"]
+    case_dir = os.path.join(work, "out", name)
+    profile_dir = os.path.join(case_dir, c["profile"].split("\\")[-1])
+    home = os.path.join(case_dir, "home")
+    for d in (os.path.join(profile_dir, "Desktop"), home):
+        os.makedirs(d)
+    for root, dirs, _ in os.walk(case_dir):
+        for d in dirs + ["."]:
+            os.chmod(os.path.join(root, d), 0o777)
+    args, out_path = map_args(c, composed, film, dvd, profile_dir)
+    play = "play" in c["expect"]
+    cmd = ["vlc", "-I", "dummy", "--no-interact"]
+    if play:
+        # Without vlc://quit VLC would stay; it ends after the source instead.
+        cmd += ["--vout=dummy", "--aout=dummy", "--play-and-exit"]
+    cmd = as_vlc_user(cmd + args)
+    start = time.monotonic()
+    try:
+        r = run(cmd, env=dict(os.environ, HOME=home), timeout=90)
+        rc, log = r.returncode, (r.stdout + r.stderr).decode(errors="replace")
+    except subprocess.TimeoutExpired as timeout:
+        rc, log = "timeout", ((timeout.stdout or b"") + (timeout.stderr or b"")).decode(errors="replace")
+    seconds = time.monotonic() - start
+    with open(os.path.join(case_dir, "vlc.log"), "w") as f:
+        f.write(" ".join(cmd) + "\n\n" + log)
+    problems = [] if rc == 0 else ["exit code %s" % rc]
+    if play:
+        if seconds < c["expect"]["play"] * 0.8:
+            problems.append("played only %.1f s" % seconds)
+        for bad in ("Your input can't be opened", "main input error", "VLC is unable to open"):
+            if bad in log:
+                problems.append("VLC says: " + bad)
+    elif rc == 0:
+        problems += check_output(c, out_path, composed["command"])
+    notes = set()
+    for line in log.splitlines():
+        if (" warning: " in line or " error: " in line) and NOTEWORTHY.search(line) \
+                and not HARMLESS.search(line):
+            line = re.sub(r"^\[[0-9a-f]+\] ", "", line.strip())
+            notes.add(re.sub(r"0x[0-9a-f]+", "0x...", line))
+    return name, seconds, problems, notes, args
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--texts", required=True)
+    parser.add_argument("--split", required=True)
+    parser.add_argument("--keep", action="store_true")
+    args = parser.parse_args()
+    started = time.monotonic()
+    work = tempfile.mkdtemp(prefix="tesmora-vlc-")
+    os.chmod(work, 0o755)
+    film, dvd = make_media(work)
+    made = time.monotonic()
+    composed = compose_texts(args, work)
+    split = time.monotonic()
+    results = []
+    with concurrent.futures.ThreadPoolExecutor(6) as pool:
+        jobs = [pool.submit(run_case, c, composed[c["name"]], film, dvd, work) for c in CASES]
+        for c, j in zip(CASES, jobs):
+            try:
+                results.append(j.result())
+            except Exception as error:  # one broken case must not hide the others
+                results.append((c["name"], 0.0, ["%s: %s" % (type(error).__name__, error)], set(), []))
+    failed = False
+    notes = {}
+    for name, seconds, problems, case_notes, vlc_args in results:
+        print("%-22s %5.2f s  %s" % (name, seconds, "; ".join(problems) or "ok"))
+        if problems:
+            failed = True
+            print("    " + " ".join(repr(a) for a in vlc_args))
+        for n in case_notes:
+            notes.setdefault(n, []).append(name)
+    print("\nVLC's warnings and errors about the texts:")
+    for n, names in sorted(notes.items()):
+        print("  %s  [%d runs, e.g. %s]" % (n, len(names), names[0]))
+    print("\nmedia %.1f s, texts and split on Wine %.1f s, VLC runs %.1f s, total %.1f s"
+          % (made - started, split - made, time.monotonic() - split, time.monotonic() - started))
+    if failed or args.keep:
+        print("work folder kept: " + work)
+    else:
+        shutil.rmtree(work)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
