@@ -1,0 +1,512 @@
+#include "E2eKit.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <gtest/gtest.h>
+
+namespace e2e {
+
+namespace {
+
+const char kFakeDir[] = "C:\\fakevlc\\";
+const char kVlcDir[] = "C:\\Program Files\\VideoLAN\\VLC";
+const char kVlcExe[] = "C:\\Program Files\\VideoLAN\\VLC\\VLC.EXE";
+const char kSettingsKey[] = "SOFTWARE\\Tavrin\\Tesmora";
+
+std::string Env(const char* name)
+{
+    const char* value = getenv(name);
+    return value ? value : "";
+}
+
+std::string FakePath(const char* name)
+{
+    return std::string(kFakeDir) + name;
+}
+
+bool Exists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::string content;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return content;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        content.append(buffer, n);
+    fclose(f);
+    return content;
+}
+
+void WriteFile(const std::string& path, const std::string& content)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f != NULL) << path;
+    fwrite(content.data(), 1, content.size(), f);
+    fclose(f);
+}
+
+std::string ClassOf(HWND window)
+{
+    char name[256] = "";
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+struct BoxSearch {
+    HWND Main;
+    std::vector<HWND> Found;
+};
+
+BOOL CALLBACK CollectBox(HWND window, LPARAM data)
+{
+    BoxSearch* search = reinterpret_cast<BoxSearch*>(data);
+    if (window != search->Main && IsWindowVisible(window) && ClassOf(window) == "#32770")
+        search->Found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> Boxes(const App& app)
+{
+    BoxSearch search = {app.Window, {}};
+    EnumThreadWindows(app.Process.dwThreadId, CollectBox, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
+BOOL CALLBACK FindMain(HWND window, LPARAM data)
+{
+    char title[256] = "";
+    GetWindowTextA(window, title, sizeof title);
+    if (IsWindowVisible(window) && strncmp(title, "Tesmora - ", 10) == 0) {
+        *reinterpret_cast<HWND*>(data) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK FindEdit(HWND window, LPARAM data)
+{
+    if (ClassOf(window) != "Edit")
+        return TRUE;
+    *reinterpret_cast<HWND*>(data) = window;
+    return FALSE;
+}
+
+BOOL CALLBACK ListWindow(HWND window, LPARAM)
+{
+    char title[256] = "";
+    GetWindowTextA(window, title, sizeof title);
+    printf("window %p class %s visible %d enabled %d title \"%s\"\n", static_cast<void*>(window),
+           ClassOf(window).c_str(), IsWindowVisible(window), IsWindowEnabled(window), title);
+    return TRUE;
+}
+
+}  // namespace
+
+const int kInputIds[13] = {1, 6, 103, 104, 105, 107, 106, 101, 109, 111, 112, 110, 102};
+
+std::string UserProfile()
+{
+    char path[MAX_PATH] = "";
+    ExpandEnvironmentStringsA("%USERPROFILE%", path, sizeof path);
+    return path;
+}
+
+std::string DesktopFile(const char* name)
+{
+    return UserProfile() + "\\Desktop\\" + name;
+}
+
+const char* VlcPath()
+{
+    return kVlcExe;
+}
+
+void InstallFakeVlc()
+{
+    CreateDirectoryA("C:\\Program Files\\VideoLAN", NULL);
+    CreateDirectoryA(kVlcDir, NULL);
+    std::string fake = Env("E2E_FAKE_VLC");
+    ASSERT_FALSE(fake.empty()) << "E2E_FAKE_VLC is not set";
+    ASSERT_TRUE(CopyFileA(fake.c_str(), kVlcExe, FALSE)) << fake;
+    CreateDirectoryA(kFakeDir, NULL);
+    SetVlcBehaviour(0, 0);
+    ForgetVlcCalls();
+}
+
+void RemoveFakeVlc()
+{
+    DeleteFileA(kVlcExe);
+}
+
+void SetVlcBehaviour(int exitCode, int waitMs)
+{
+    char text[64];
+    snprintf(text, sizeof text, "%d %d\n", exitCode, waitMs);
+    WriteFile(FakePath("control.txt"), text);
+    DeleteFileA(FakePath("release").c_str());
+}
+
+void ReleaseVlc()
+{
+    WriteFile(FakePath("release"), "go\n");
+}
+
+void ForgetVlcCalls()
+{
+    for (int n = 1; n < 100; ++n) {
+        char name[64];
+        snprintf(name, sizeof name, "call-%d.txt", n);
+        DeleteFileA(FakePath(name).c_str());
+        snprintf(name, sizeof name, "done-%d.txt", n);
+        DeleteFileA(FakePath(name).c_str());
+    }
+    DeleteFileA(FakePath("release").c_str());
+}
+
+int VlcCallCount()
+{
+    int n = 0;
+    for (;;) {
+        char name[64];
+        snprintf(name, sizeof name, "call-%d.txt", n + 1);
+        if (!Exists(FakePath(name)))
+            return n;
+        ++n;
+    }
+}
+
+VlcCall WaitForVlcCall(int number)
+{
+    char name[64];
+    snprintf(name, sizeof name, "call-%d.txt", number);
+    std::string path = FakePath(name);
+    VlcCall call;
+    EXPECT_TRUE(WaitUntil([&] { return Exists(path); })) << "VLC was not started";
+    std::string content = ReadFile(path);
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string line = content.substr(start, end - start);
+        if (line.compare(0, 5, "line=") == 0)
+            call.Line = line.substr(5);
+        else if (line.compare(0, 6, "title=") == 0)
+            call.Title = line.substr(6);
+        else if (line.compare(0, 4, "arg=") == 0)
+            call.Args.push_back(line.substr(4));
+        start = end + 1;
+    }
+    return call;
+}
+
+bool VlcCallDone(int number)
+{
+    char name[64];
+    snprintf(name, sizeof name, "done-%d.txt", number);
+    return Exists(FakePath(name));
+}
+
+void ClearSaved()
+{
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsKey);
+}
+
+void SetSaved(const char* name, int value)
+{
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, NULL, 0,
+                                             KEY_ALL_ACCESS, NULL, &key, NULL));
+    DWORD data = static_cast<DWORD>(value);
+    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+    RegCloseKey(key);
+}
+
+bool ReadSaved(const char* name, int* value)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD data = 0, size = sizeof data, type = 0;
+    LONG result = RegQueryValueExA(key, name, NULL, &type, reinterpret_cast<BYTE*>(&data), &size);
+    RegCloseKey(key);
+    *value = static_cast<int>(data);
+    return result == ERROR_SUCCESS && type == REG_DWORD;
+}
+
+App Start()
+{
+    App app;
+    std::string exe = Env("E2E_TESMORA");
+    EXPECT_FALSE(exe.empty()) << "E2E_TESMORA is not set";
+    std::string commandLine = "\"" + exe + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &startup,
+                        &app.Process)) {
+        ADD_FAILURE() << "cannot start " << exe;
+        return app;
+    }
+    WaitForInputIdle(app.Process.hProcess, 10000);
+    bool shown = WaitUntil([&] {
+        EnumThreadWindows(app.Process.dwThreadId, FindMain, reinterpret_cast<LPARAM>(&app.Window));
+        return app.Window != NULL;
+    }, 20000);
+    EXPECT_TRUE(shown) << "the main window did not appear";
+    return app;
+}
+
+void WaitForExit(App& app, DWORD ms)
+{
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(app.Process.hProcess, ms))
+        << "the program did not end";
+    DWORD code = 1234;
+    GetExitCodeProcess(app.Process.hProcess, &code);
+    EXPECT_EQ(0u, code);
+}
+
+bool HasExited(const App& app)
+{
+    return WaitForSingleObject(app.Process.hProcess, 0) == WAIT_OBJECT_0;
+}
+
+void Kill(App& app)
+{
+    if (!app.Process.hProcess)
+        return;
+    if (!HasExited(app)) {
+        TerminateProcess(app.Process.hProcess, 99);
+        WaitForSingleObject(app.Process.hProcess, 5000);
+    }
+    CloseHandle(app.Process.hProcess);
+    CloseHandle(app.Process.hThread);
+    app.Process = PROCESS_INFORMATION();
+}
+
+HWND Item(const App& app, int id)
+{
+    return GetDlgItem(app.Window, id);
+}
+
+std::string Text(HWND window)
+{
+    std::vector<char> buffer(16384, '\0');
+    SendMessageA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
+    return buffer.data();
+}
+
+std::string ItemText(const App& app, int id, int index)
+{
+    // From another process the item text comes back as UTF-16.
+    wchar_t wide[1024] = L"";
+    if (SendMessageW(Item(app, id), CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(wide)) == CB_ERR)
+        return "<none>";
+    char narrow[2048] = "";
+    WideCharToMultiByte(1252, 0, wide, -1, narrow, sizeof narrow, NULL, NULL);
+    return narrow;
+}
+
+int ItemCount(const App& app, int id)
+{
+    return static_cast<int>(SendMessageA(Item(app, id), CB_GETCOUNT, 0, 0));
+}
+
+int Selection(const App& app, int id)
+{
+    return static_cast<int>(SendMessageA(Item(app, id), CB_GETCURSEL, 0, 0));
+}
+
+bool Enabled(const App& app, int id)
+{
+    return IsWindowEnabled(Item(app, id)) != FALSE;
+}
+
+int CheckState(const App& app, int id)
+{
+    return static_cast<int>(SendMessageA(Item(app, id), BM_GETCHECK, 0, 0));
+}
+
+void SetText(const App& app, int id, const char* text)
+{
+    SendMessageA(Item(app, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+void Choose(const App& app, int id, int index)
+{
+    HWND list = Item(app, id);
+    SendMessageA(list, CB_SETCURSEL, index, 0);
+    SendMessageA(app.Window, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
+}
+
+void ChooseAsync(const App& app, int id, int index)
+{
+    HWND list = Item(app, id);
+    SendMessageA(list, CB_SETCURSEL, index, 0);
+    PostMessageA(app.Window, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(list));
+}
+
+void Notify(const App& app, int id, int index, WORD code)
+{
+    HWND list = Item(app, id);
+    SendMessageA(list, CB_SETCURSEL, index, 0);
+    SendMessageA(app.Window, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(list));
+}
+
+void Click(const App& app, int id)
+{
+    SendMessageA(Item(app, id), BM_CLICK, 0, 0);
+}
+
+void ClickAsync(const App& app, int id)
+{
+    // What the button tells its parent on a click. A posted BM_CLICK on Wine
+    // is now and then lost right after a message box has closed over it.
+    PostMessageA(app.Window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Item(app, id)));
+}
+
+void PressF1(const App& app)
+{
+    // What the system makes of a pressed F1 key; a posted WM_KEYDOWN is not
+    // turned into it.
+    const UINT keyF1 = 0x004D;  // WM_KEYF1
+    PostMessageA(app.Window, keyF1, 0, 0);
+}
+
+void PressEsc(const App& app)
+{
+    PostMessageA(app.Window, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    PostMessageA(app.Window, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+}
+
+void CloseBox(const App& app)
+{
+    PostMessageA(app.Window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void HoldKey(const App& app, int virtualKey)
+{
+    // Injected modifier keys are reset to the real keyboard's state, so the
+    // key state is set on the program's own input thread instead.
+    DWORD self = GetCurrentThreadId();
+    AttachThreadInput(self, app.Process.dwThreadId, TRUE);
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    const int modifiers[] = {VK_SHIFT, VK_LSHIFT, VK_CONTROL, VK_LCONTROL};
+    for (int key : modifiers)
+        keys[key] = 0;
+    if (virtualKey == VK_SHIFT)
+        keys[VK_SHIFT] = keys[VK_LSHIFT] = 0x80;
+    if (virtualKey == VK_CONTROL)
+        keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
+    SetKeyboardState(keys);
+    if (virtualKey == 0)
+        AttachThreadInput(self, app.Process.dwThreadId, FALSE);
+}
+
+HWND FindBox(const App& app)
+{
+    std::vector<HWND> boxes = Boxes(app);
+    return boxes.empty() ? NULL : boxes.front();
+}
+
+int CountBoxes(const App& app)
+{
+    return static_cast<int>(Boxes(app).size());
+}
+
+HWND WaitForBox(const App& app, const char* caption, DWORD ms)
+{
+    HWND found = NULL;
+    WaitUntil([&] {
+        for (HWND box : Boxes(app)) {
+            char title[512] = "";
+            GetWindowTextA(box, title, sizeof title);
+            if (strcmp(title, caption) == 0) {
+                found = box;
+                return true;
+            }
+        }
+        return false;
+    }, ms);
+    if (!found) {
+        EnumThreadWindows(app.Process.dwThreadId, ListWindow, 0);
+        printf("VLC calls %d, status \"%s\", exited %d\n", VlcCallCount(),
+               Text(GetDlgItem(app.Window, 108)).c_str(), HasExited(app));
+    }
+    EXPECT_TRUE(found != NULL) << "no box \"" << caption << "\"";
+    return found;
+}
+
+std::string BoxText(HWND box)
+{
+    return Text(GetDlgItem(box, 0xFFFF));
+}
+
+bool IsDefaultButton(HWND box, int id)
+{
+    LONG style = GetWindowLongA(GetDlgItem(box, id), GWL_STYLE);
+    return (style & 0x0F) == BS_DEFPUSHBUTTON;
+}
+
+void Answer(HWND box, int id)
+{
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+}
+
+void WaitForBoxGone(HWND box, DWORD ms)
+{
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, ms))
+        << "the box stayed open";
+}
+
+void ChooseFileInDialog(HWND dialog, const char* path)
+{
+    if (!path) {
+        Answer(dialog, IDCANCEL);
+        WaitForBoxGone(dialog);
+        return;
+    }
+    // The name field: the edit inside the explorer-style combo, or the old edit.
+    HWND name = NULL;
+    HWND combo = GetDlgItem(dialog, 0x47C);
+    if (combo)
+        EnumChildWindows(combo, FindEdit, reinterpret_cast<LPARAM>(&name));
+    if (!name)
+        name = GetDlgItem(dialog, 0x480);
+    ASSERT_TRUE(name != NULL) << "no file name field";
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
+    Answer(dialog, IDOK);
+    WaitForBoxGone(dialog);
+}
+
+void CloseAndConfirm(App& app)
+{
+    CloseBox(app);
+    HWND box = WaitForBox(app, "End Program");
+    Answer(box, IDYES);
+    WaitForExit(app);
+}
+
+}  // namespace e2e
+
+namespace e2e {
+
+void Sync(const App& app)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(app.Window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+}
+
+}  // namespace e2e

@@ -1,0 +1,108 @@
+// Drives the real Tesmora.exe from outside, as a user would, on Wine.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// One start of the fake VLC as it recorded it.
+struct VlcCall {
+    std::string Line;   // the whole command line
+    std::string Title;  // the console title
+    std::vector<std::string> Args;
+};
+
+// The running program and its main window.
+struct App {
+    PROCESS_INFORMATION Process = {};
+    HWND Window = NULL;
+};
+
+// Paths inside the test's prefix.
+std::string UserProfile();
+std::string DesktopFile(const char* name);
+const char* VlcPath();  // where the fake VLC is installed
+
+// Fake VLC: installed, removed, told how to behave; its calls read back.
+void InstallFakeVlc();
+void RemoveFakeVlc();
+void SetVlcBehaviour(int exitCode, int waitMs);  // waitMs -1: until ReleaseVlc
+void ReleaseVlc();
+void ForgetVlcCalls();
+int VlcCallCount();
+VlcCall WaitForVlcCall(int number);  // 1 for the first start
+bool VlcCallDone(int number);
+
+// The five saved values.
+void ClearSaved();
+void SetSaved(const char* name, int value);
+bool ReadSaved(const char* name, int* value);
+
+App Start();
+void WaitForExit(App& app, DWORD ms = 15000);
+bool HasExited(const App& app);
+void Kill(App& app);
+
+HWND Item(const App& app, int id);
+std::string Text(HWND window);
+std::string ItemText(const App& app, int id, int index);
+int ItemCount(const App& app, int id);
+int Selection(const App& app, int id);
+bool Enabled(const App& app, int id);
+int CheckState(const App& app, int id);
+// Sets the edit control's text as typing would leave it.
+void SetText(const App& app, int id, const char* text);
+
+// A completed choice in a list: the new selection and CBN_SELENDOK.
+void Choose(const App& app, int id, int index);
+// The same, posted, for choices that open a dialog.
+void ChooseAsync(const App& app, int id, int index);
+// Any other notification of a list, such as CBN_SELCHANGE.
+void Notify(const App& app, int id, int index, WORD code);
+// A click on a button or check box (BM_CLICK), answered when it has been
+// handled; the posted form is for Play, Convert and Open, which open boxes or
+// wait for VLC.
+void Click(const App& app, int id);
+void ClickAsync(const App& app, int id);
+void PressF1(const App& app);
+void PressEsc(const App& app);
+void CloseBox(const App& app);
+// Holds Ctrl or Shift for the program (0 releases both).
+void HoldKey(const App& app, int virtualKey);
+
+// Dialog boxes of the program other than its main window.
+HWND WaitForBox(const App& app, const char* caption, DWORD ms = 10000);
+HWND FindBox(const App& app);
+int CountBoxes(const App& app);
+std::string BoxText(HWND box);
+bool IsDefaultButton(HWND box, int id);
+void Answer(HWND box, int id);
+void WaitForBoxGone(HWND box, DWORD ms = 10000);
+// The open-file dialog: types the name and presses Open, or cancels.
+void ChooseFileInDialog(HWND dialog, const char* path);
+
+// Waits until predicate holds; false on time-out.
+template <typename Predicate>
+bool WaitUntil(Predicate predicate, DWORD ms = 10000)
+{
+    DWORD start = GetTickCount();
+    while (!predicate()) {
+        if (GetTickCount() - start > ms)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+// The thirteen controls that a run disables.
+extern const int kInputIds[13];
+
+// Returns when the program has handled everything sent or posted before.
+void Sync(const App& app);
+
+// Ends the program through the end question; the five values then saved.
+void CloseAndConfirm(App& app);
+
+}  // namespace e2e

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Runs one group of end-to-end tests in a Wine prefix, wineserver and Xvfb of
+# its own, so that groups running side by side never share a desktop.
+#   run-group.sh NAME DRIVES LANG PROGRAM [ARGS...]
+# DRIVES: "none", or drive letters that become CD-ROM drives ("d", "de").
+# PROGRAM runs on Wine with E2E_TESMORA and E2E_FAKE_VLC set; PROGRAM
+# "screenshot" instead photographs the window into <build>/screenshots/NAME.png.
+set -euo pipefail
+name=$1 drives=$2 lang=$3; shift 3
+here=$(cd "$(dirname "$0")" && pwd)
+: "${TESMORA_BUILD:?}"
+source "$here/../../scripts/wine-env.sh"   # the base prefix, made by the wine fixture
+base=$WINEPREFIX
+wine_ensure_prefix
+
+group=$TESMORA_BUILD/e2e/$name
+rm -rf "$group"
+mkdir -p "$group"
+# Hard links make the copy instant; the registry files are copied for real so
+# that writes in one copy never reach another.
+cp -al "$base" "$group/prefix"
+for f in "$base"/*.reg; do cp --remove-destination "$f" "$group/prefix/"; done
+export WINEPREFIX=$group/prefix
+# Wine links the profile's folders to $HOME; the outputs belong in the prefix.
+for link in "$WINEPREFIX"/drive_c/users/*/Desktop; do
+  if [ -L "$link" ]; then rm "$link"; mkdir "$link"; fi
+done
+export LANG=$lang
+
+exec 3>"$group/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+xvfb=$!
+cleanup() { wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; }
+trap cleanup EXIT
+for _ in $(seq 1 100); do [ -s "$group/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -1 "$group/display")"
+
+if [ "$drives" != none ]; then
+  for ((i = 0; i < ${#drives}; i++)); do
+    d=${drives:i:1}
+    mkdir -p "$group/disc-$d/VIDEO_TS"
+    ln -sfn "$group/disc-$d" "$WINEPREFIX/dosdevices/$d:"
+    wine reg add 'HKLM\Software\Wine\Drives' /v "$d:" /d cdrom /f >/dev/null 2>&1
+  done
+  # The drive type takes effect with the next wineserver.
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+fi
+
+winpath() { local p=$1; echo "Z:${p//\//\\}"; }
+export E2E_TESMORA; E2E_TESMORA=$(winpath "$TESMORA_BUILD/Tesmora.exe")
+export E2E_FAKE_VLC; E2E_FAKE_VLC=$(winpath "$TESMORA_BUILD/tests/e2e/fake_vlc.exe")
+
+if [ "$1" = screenshot ]; then
+  shift
+  # Optional saved values, NAME=VALUE, to show a fuller window.
+  for kv in "$@"; do
+    wine reg add 'HKCU\SOFTWARE\Tavrin\Tesmora' /v "${kv%%=*}" /t REG_DWORD /d "${kv#*=}" /f >/dev/null 2>&1
+  done
+  wine "$TESMORA_BUILD/Tesmora.exe" &
+  geometry=
+  for _ in $(seq 1 200); do
+    geometry=$(xwininfo -root -tree | grep '"Tesmora - ' | head -1 | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' | head -1 || true)
+    [ -n "$geometry" ] && break
+    sleep 0.1
+  done
+  [ -n "$geometry" ] || { echo "screenshot: the window did not appear" >&2; exit 1; }
+  sleep 1   # let it paint
+  mkdir -p "$TESMORA_BUILD/screenshots"
+  shot=$TESMORA_BUILD/screenshots/$name.png
+  import -window root -crop "$geometry" +repage "$shot"
+  echo "screenshot: $shot ($geometry)"
+  exit 0
+fi
+
+wine "$@"
