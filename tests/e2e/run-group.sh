@@ -70,6 +70,15 @@ if [ "$1" = screenshot ]; then
   shot=$TESMORA_BUILD/screenshots/$name.png
   import -window root -crop "$geometry" +repage "$shot"
   echo "screenshot: $shot ($geometry)"
+  # The Parameters box, 80,125 in the client area (the frame adds 3,22):
+  # cyan text on the dark grey of the stock brush.
+  box=(-crop 440x80+88+150 +repage)
+  grey=$(convert "$shot" "${box[@]}" -format '%[pixel:p{5,75}]' info:)
+  cyan=$(convert "$shot" "${box[@]}" -unique-colors txt: | grep -c '#00FFFF' || true)
+  if [ "$grey" != "srgb(64,64,64)" ] || [ "$cyan" -eq 0 ]; then
+    echo "screenshot: the Parameters box is not cyan on dark grey ($grey, cyan $cyan)" >&2
+    exit 1
+  fi
   exit 0
 fi
 
