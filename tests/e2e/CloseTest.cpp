@@ -50,6 +50,15 @@ TEST_F(Errors, MissingVlc)
     ExpectSaved(4, 1, 0, 0, 0);
 }
 
+TEST_F(Errors, BoxShowsTheWholeCommandLineAtItsCapacity)
+{
+    RemoveFakeVlc();
+    app = Start();
+    std::string longText(5000, 'y');
+    SetText(app, 107, longText.c_str());
+    ExpectErrorBox(6, "E R R O R", (kQuotedVlc + longText).substr(0, 4096));
+}
+
 TEST_F(Close, YesSavesWhatTheWindowShows)
 {
     app = Start();
