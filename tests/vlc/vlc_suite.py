@@ -22,18 +22,24 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 WINE_RUN = os.path.join(REPO, "scripts", "wine-run.sh")
 
 WIN_VIDEO = "C:\\Videos\\Film.mpg"
-WIN_DVD = "dvdsimple:///D:"
+WIN_SUBBED = "C:\\Videos\\Subtitled.mpg"  # dark picture, one audio track, one subtitle
+WIN_DVDS = ("dvdsimple:///D:", "dvdsimple:///E:")  # two titles; one subtitled title
 PROFILE = "C:\\Users\\user"
 ODD_PROFILE = "C:\\Users\\Anna Maria, O'Neil {1}"
 TITLE_SECONDS = {1: 2.0, 2: 4.0}
 FILM_SECONDS = 3.0
+# Longer than the film: a 3 s DVD title came out of the H.264 methods here
+# without any picture (VLC also loses a title's last second); 5 s is enough.
+SUBBED_SECONDS = 5.0
 LOW, HIGH = 440, 1000  # the tones of audio tracks 0 and 1
 PAL_SIZE, NTSC_SIZE = (720, 576), (720, 480)
 
 
 def case(name, method, video=True, title=0, audio=0, sub=0, pal=1, ac3=0, clicks="",
-         profile=PROFILE, expect=None):
-    return dict(name=name, method=method, video=WIN_VIDEO if video else "", drive=1,
+         profile=PROFILE, drive=1, expect=None):
+    if video is True:
+        video = WIN_VIDEO
+    return dict(name=name, method=method, video=video or "", drive=drive,
                 title=title, audio=audio, sub=sub, pal=pal, ac3=ac3, clicks=clicks,
                 profile=profile, expect=expect or {})
 
@@ -47,11 +53,12 @@ def frames(*titles):
 
 
 # expect: container, video (codec, size), audio [(codec, tone)], seconds, fps,
-# frames (of video); holds/lacks: a piece of the command line.
+# frames (of video), burned (the subtitle drawn into the picture or not);
+# holds/lacks: a piece of the command line.
 # VLC's DVD reader here drops about the last second of a title (100 video
-# frames of title 2 give 90, with 3 s of its 4 s of audio), so DVD lengths
-# are checked from 70 % up: enough to tell one title from two, and a single
-# audio track from both interleaved.
+# frames of title 2 give 90, with 3 s of its 4 s of audio), so lengths may
+# fall short by 1.3 s and frame counts by 20 %: enough to tell one title from
+# two, and a single audio track from both interleaved at twice the length.
 CASES = [
     # The file source.
     case("file-m0", 0, audio=3, sub=2,
@@ -103,6 +110,28 @@ CASES = [
          expect=dict(container="mp3", audio=[("mp3", LOW)], seconds=TITLE_SECONDS[2])),
     case("dvd-m4-track1", 4, video=False, title=3, audio=2,
          expect=dict(container="mp3", audio=[("mp3", HIGH)], seconds=TITLE_SECONDS[2])),
+    # Subtitles: burned in only where one is chosen.
+    case("sub-m1-none", 1, video=WIN_SUBBED,
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), burned=False)),
+    case("sub-m1-chosen", 1, video=WIN_SUBBED, sub=1,
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), burned=True)),
+    # No choice keeps "--sout-all" and writes no "soverlay": the subtitle goes
+    # along as a stream of its own.
+    case("sub-m2-none", 2, video=WIN_SUBBED,
+         expect=dict(container="mpeg", video=("h264", PAL_SIZE), burned=False)),
+    case("sub-m2-audio-only-chosen", 2, video=WIN_SUBBED, audio=1,
+         expect=dict(container="mpeg", video=("h264", PAL_SIZE), audio=[("mp2", LOW)], burned=False)),
+    case("sub-m3-chosen", 3, video=WIN_SUBBED, sub=1, audio=1,
+         expect=dict(container="mpeg", video=("h264", PAL_SIZE), audio=[("mp2", LOW)], burned=True)),
+    # On a DVD, VLC 3 draws every subtitle in unless told to keep to the chosen.
+    case("dvdsub-m1-none", 1, video=False, drive=2, title=2,
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), burned=False)),
+    case("dvdsub-m1-chosen", 1, video=False, drive=2, title=2, sub=1,
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), burned=True)),
+    case("dvdsub-m4-chosen", 4, video=False, drive=2, title=2, sub=1,
+         expect=dict(container="mp3", audio=[("mp3", LOW)], seconds=SUBBED_SECONDS)),
+    case("dvdsub-m2-chosen", 2, video=False, drive=2, title=2, sub=1,
+         expect=dict(container="mpeg", video=("h264", PAL_SIZE), audio=[("mp2", LOW)], burned=True)),
     # Each option control clicked on a composed text.
     case("deint-m1", 1, pal=1, clicks="deint",
          expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), audio=[("mp2", LOW)],
@@ -177,6 +206,9 @@ def make_media(work):
     with concurrent.futures.ThreadPoolExecutor(3) as pool:
         list(pool.map(lambda j: program_stream(*j), jobs))
 
+    subbed = os.path.join(media, "subtitled.mpg")
+    make_subtitled(media, subbed)
+
     dvd = os.path.join(media, "dvd")
     pgcs = "".join('<pgc><vob file="%s"/></pgc>' % p for p, _ in jobs[:2])
     xml = os.path.join(media, "dvd.xml")
@@ -184,7 +216,56 @@ def make_media(work):
         f.write('<dvdauthor dest="%s"><vmgm/><titleset><titles>'
                 '<audio lang="en"/><audio lang="de"/>%s</titles></titleset></dvdauthor>' % (dvd, pgcs))
     check_call(["dvdauthor", "-x", xml], env=dict(os.environ, VIDEO_FORMAT="PAL"))
-    return film, dvd
+    subbed_dvd = os.path.join(media, "dvd-sub")
+    with open(xml, "w") as f:
+        f.write('<dvdauthor dest="%s"><vmgm/><titleset><titles><audio lang="en"/>'
+                '<subpicture lang="en"/><pgc><vob file="%s"/></pgc></titles></titleset>'
+                '</dvdauthor>' % (subbed_dvd, subbed))
+    check_call(["dvdauthor", "-x", xml], env=dict(os.environ, VIDEO_FORMAT="PAL"))
+    return {WIN_VIDEO: film, WIN_SUBBED: subbed}, (dvd, subbed_dvd)
+
+
+SUB_BOX = (200, 430, 520, 490)  # inside the subtitle's rectangle: x0, y0, x1, y1
+GROUND_BOX = (200, 50, 520, 110)  # above it, where only the dark ground shows
+DARK = 0x20
+
+
+def make_subtitled(media, path):
+    """A dark picture with a subtitle rectangle over most of its lower part."""
+    plain = os.path.join(media, "plain.mpg")
+    check_call(["ffmpeg", "-v", "error", "-y",
+                "-f", "lavfi", "-i", "color=c=0x%02x%02x%02x:size=720x576:rate=25:duration=%g"
+                % (DARK, DARK, DARK, SUBBED_SECONDS),
+                "-f", "lavfi", "-i", "sine=frequency=%d:duration=%g:sample_rate=48000" % (LOW, SUBBED_SECONDS),
+                "-map", "0:v", "-map", "1:a", "-target", "pal-dvd", "-b:v", "2000k",
+                "-c:a", "mp2", "-b:a", "128k", plain])
+    image = os.path.join(media, "subtitle.png")
+    check_call(["convert", "-size", "720x576", "xc:transparent", "-fill", "white",
+                "-draw", "rectangle 120,400 600,520", "PNG8:" + image])
+    xml = os.path.join(media, "subtitle.xml")
+    with open(xml, "w") as f:
+        f.write('<subpictures><stream><spu start="00:00:00.00" end="00:00:%05.2f" image="%s"/>'
+                '</stream></subpictures>' % (SUBBED_SECONDS, image))
+    with open(plain, "rb") as source, open(path, "wb") as target:
+        r = subprocess.run(["spumux", "-s0", xml], stdin=source, stdout=target,
+                           stderr=subprocess.PIPE)
+    if r.returncode != 0:
+        sys.exit("spumux failed: " + r.stderr.decode(errors="replace"))
+
+
+def burned_in(path, width, height):
+    """Whether the subtitle's rectangle stands out from the ground in frame 40."""
+    r = check_call(["ffmpeg", "-v", "error", "-i", path, "-vf", "select=gte(n\\,40),format=gray",
+                    "-frames:v", "1", "-f", "rawvideo", "-"])
+    if len(r.stdout) != width * height:
+        raise AssertionError("no frame 40 decoded from %s" % path)
+
+    def mean(box):
+        x0, y0, x1, y1 = box
+        rows = [r.stdout[y * width + x0:y * width + x1] for y in range(y0, y1)]
+        return sum(sum(row) for row in rows) / float((x1 - x0) * (y1 - y0))
+
+    return abs(mean(SUB_BOX) - mean(GROUND_BOX)) > 10
 
 
 def wine_win_path(path):
@@ -219,8 +300,8 @@ def compose_texts(args, work):
     return composed
 
 
-def map_args(c, composed, film, dvd, profile_dir):
-    """Only the paths change: the film, the drive, the output path."""
+def map_args(c, composed, videos, dvds, profile_dir):
+    """Only the paths change: the video file, the drive, the output path."""
     argv = composed["argv"]
     if argv[0] != "C:\\Program Files\\VideoLAN\\VLC\\VLC.EXE":
         raise AssertionError("argv[0] is %r" % argv[0])
@@ -230,10 +311,10 @@ def map_args(c, composed, film, dvd, profile_dir):
         linux_out = profile_dir + win_out[len(c["profile"]):].replace("\\", "/")
     mapped, hits = [], 0
     for arg in argv[1:]:
-        if arg == WIN_VIDEO:
-            arg = film
-        if arg.startswith(WIN_DVD):
-            arg = "dvdsimple://" + dvd + arg[len(WIN_DVD):]
+        arg = videos.get(arg, arg)
+        for win_dvd, linux_dvd in zip(WIN_DVDS, dvds):
+            if arg.startswith(win_dvd):
+                arg = "dvdsimple://" + linux_dvd + arg[len(win_dvd):]
         if win_out and win_out in arg:
             arg = arg.replace(win_out, linux_out)
             hits += 1
@@ -292,6 +373,8 @@ def check_output(c, path, text):
             problems.append("frame rate %s, not %s" % (videos[0].get("r_frame_rate"), e["fps"]))
     elif videos:
         problems.append("unexpected video %s" % [s["codec_name"] for s in videos])
+    if "burned" in e and videos and burned_in(path, videos[0]["width"], videos[0]["height"]) != e["burned"]:
+        problems.append("subtitle burned in" if e["burned"] is False else "no subtitle burned in")
     duration = float(info["format"].get("duration", 0))
     if "audio" in e:
         got = [s["codec_name"] for s in audios]
@@ -304,7 +387,7 @@ def check_output(c, path, text):
             wanted = sorted(freq for _, freq in e["audio"])
             if any(abs(h - w) > w * 0.1 for h, w in zip(heard, wanted)):
                 problems.append("audio at %s Hz, not %s Hz" % (["%.0f" % h for h in heard], wanted))
-    if "seconds" in e and not e["seconds"] * 0.7 <= duration <= e["seconds"] + 0.5:
+    if "seconds" in e and not e["seconds"] - 1.3 <= duration <= e["seconds"] + 0.5:
         problems.append("%.2f s long, not %.1f s" % (duration, e["seconds"]))
     if "frames" in e:
         counted = check_call(["ffprobe", "-v", "error", "-count_packets", "-select_streams", "v:0",
@@ -315,7 +398,7 @@ def check_output(c, path, text):
     return problems
 
 
-def run_case(c, composed, film, dvd, work):
+def run_case(c, composed, videos, dvds, work):
     name = c["name"]
     case_dir = os.path.join(work, "out", name)
     profile_dir = os.path.join(case_dir, c["profile"].split("\\")[-1])
@@ -325,7 +408,7 @@ def run_case(c, composed, film, dvd, work):
     for root, dirs, _ in os.walk(case_dir):
         for d in dirs + ["."]:
             os.chmod(os.path.join(root, d), 0o777)
-    args, out_path = map_args(c, composed, film, dvd, profile_dir)
+    args, out_path = map_args(c, composed, videos, dvds, profile_dir)
     play = "play" in c["expect"]
     cmd = ["vlc", "-I", "dummy", "--no-interact"]
     if play:
@@ -368,13 +451,13 @@ def main():
     started = time.monotonic()
     work = tempfile.mkdtemp(prefix="tesmora-vlc-")
     os.chmod(work, 0o755)
-    film, dvd = make_media(work)
+    videos, dvds = make_media(work)
     made = time.monotonic()
     composed = compose_texts(args, work)
     split = time.monotonic()
     results = []
     with concurrent.futures.ThreadPoolExecutor(6) as pool:
-        jobs = [pool.submit(run_case, c, composed[c["name"]], film, dvd, work) for c in CASES]
+        jobs = [pool.submit(run_case, c, composed[c["name"]], videos, dvds, work) for c in CASES]
         for c, j in zip(CASES, jobs):
             try:
                 results.append(j.result())
