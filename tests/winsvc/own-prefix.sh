@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# own-prefix.sh NAME [--cdrom d,e,...] -- PROGRAM [ARGS...]
+# own-prefix.sh NAME [--cdrom d,e,...] [--exec] -- PROGRAM [ARGS...]
 # Runs PROGRAM on Wine in a throwaway copy of the test run's prefix, so that
 # drive changes (which need a wineserver restart) never reach the shared one.
+# With --exec PROGRAM is a host command that runs with WINEPREFIX set to the copy.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/wine-env.sh"
 wine_ensure
@@ -9,6 +10,8 @@ wine_ensure
 name=$1; shift
 cdroms=""
 if [ "${1:-}" = --cdrom ]; then cdroms=$2; shift 2; fi
+direct=""
+if [ "${1:-}" = --exec ]; then direct=1; shift; fi
 [ "${1:-}" = -- ] && shift
 
 shared=$WINEPREFIX
@@ -34,4 +37,8 @@ done
 # Drive types are read when the wineserver starts.
 wineserver -w
 
-wine "$@"
+if [ -n "$direct" ]; then
+  "$@"
+else
+  wine "$@"
+fi
