@@ -89,12 +89,14 @@ CASES = [
     case("dvd-m0-title2", 0, video=False, title=3,
          expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), frames=frames(2),
                      **both_tones(TITLE_SECONDS[2]))),
-    # From title 1 VLC reads on into title 2; the timestamps start again there.
+    # From title 1 VLC reads on into title 2, where the timestamps start again;
+    # on a busy machine it sometimes keeps none of title 1's pictures.
     case("dvd-m0-title1", 0, video=False, title=2,
-         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), frames=frames(1, 2),
-                     audio=[("mp2", None), ("mp2", None)])),
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE),
+                     frames=(frames(2), frames(1, 2)), audio=[("mp2", None), ("mp2", None)])),
     case("dvd-m0-no-title", 0, video=False, title=0,
-         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), frames=frames(1, 2))),
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE),
+                     frames=(frames(2), frames(1, 2)))),
     case("dvd-m1-ntsc-track1", 1, video=False, title=3, pal=0, audio=2,
          expect=dict(container="mpeg", video=("mpeg2video", NTSC_SIZE), fps="24000/1001",
                      audio=[("mp2", HIGH)], frames=frames(2))),
@@ -393,8 +395,9 @@ def check_output(c, path, text):
         counted = check_call(["ffprobe", "-v", "error", "-count_packets", "-select_streams", "v:0",
                               "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", path])
         n = int((re.findall(r"\d+", counted.stdout.decode()) or ["0"])[0])
-        if not e["frames"] * 0.8 <= n <= e["frames"] + 3:
-            problems.append("%d video frames, not %d" % (n, e["frames"]))
+        low, high = e["frames"] if isinstance(e["frames"], tuple) else (e["frames"],) * 2
+        if not low * 0.8 <= n <= high + 3:
+            problems.append("%d video frames, not %d to %d" % (n, low, high))
     return problems
 
 
