@@ -136,6 +136,16 @@ void InstallFakeVlc()
     std::string fake = Env("E2E_FAKE_VLC");
     ASSERT_FALSE(fake.empty()) << "E2E_FAKE_VLC is not set";
     ASSERT_TRUE(CopyFileA(fake.c_str(), kVlcExe, FALSE)) << fake;
+    // A 64-bit Windows looks there first; a 32-bit prefix has no such folder.
+    char folder64[MAX_PATH] = "";
+    ExpandEnvironmentStringsA("%ProgramW6432%", folder64, sizeof folder64);
+    if (folder64[0] != '%' && folder64[0] != '\0') {
+        std::string dir = std::string(folder64) + "\\VideoLAN";
+        CreateDirectoryA(dir.c_str(), NULL);
+        dir += "\\VLC";
+        CreateDirectoryA(dir.c_str(), NULL);
+        CopyFileA(fake.c_str(), (dir + "\\VLC.EXE").c_str(), FALSE);
+    }
     CreateDirectoryA(kFakeDir, NULL);
     SetVlcBehaviour(0, 0);
     ForgetVlcCalls();
@@ -144,6 +154,9 @@ void InstallFakeVlc()
 void RemoveFakeVlc()
 {
     DeleteFileA(kVlcExe);
+    char fake64[MAX_PATH] = "";
+    ExpandEnvironmentStringsA("%ProgramW6432%\\VideoLAN\\VLC\\VLC.EXE", fake64, sizeof fake64);
+    DeleteFileA(fake64);
 }
 
 void SetVlcBehaviour(int exitCode, int waitMs)
