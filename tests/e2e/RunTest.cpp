@@ -7,6 +7,18 @@ namespace {
 const char kVlcExe[] = "C:\\Program Files\\VideoLAN\\VLC\\VLC.EXE";
 
 class Play : public E2eTest {};
+
+// The colour on screen near the bottom left corner of a control, where the
+// Parameters box shows its background.
+COLORREF BackgroundOf(HWND control)
+{
+    RECT r;
+    GetWindowRect(control, &r);
+    HDC screen = GetDC(NULL);
+    COLORREF colour = GetPixel(screen, r.left + 10, r.bottom - 8);
+    ReleaseDC(NULL, screen);
+    return colour;
+}
 class Convert : public E2eTest {};
 
 TEST_F(Play, DvdTitleWhileTheWindowWaits)
@@ -35,6 +47,20 @@ TEST_F(Play, DvdTitleWhileTheWindowWaits)
     // All thirteen, the option controls of method 0 included.
     ExpectInputsEnabled(true);
     EXPECT_EQ(1, VlcCallCount());
+}
+
+TEST_F(Play, ParametersBoxIsDarkGreyOnlyWhileEnabled)
+{
+    SetVlcBehaviour(0, -1);
+    app = Start();
+    HWND params = Item(app, 107);
+    EXPECT_TRUE(WaitUntil([&] { return BackgroundOf(params) == RGB(64, 64, 64); }));
+    ClickAsync(app, IDOK);
+    WaitForVlcCall(1);
+    EXPECT_TRUE(WaitUntil([&] { return BackgroundOf(params) != RGB(64, 64, 64); }));
+    ReleaseVlc();
+    ExpectIdle();
+    EXPECT_TRUE(WaitUntil([&] { return BackgroundOf(params) == RGB(64, 64, 64); }));
 }
 
 TEST_F(Play, FileWhateverTheDrive)
