@@ -8,7 +8,7 @@ enum {
     kMethodNameCap = 256,
     kComposeTextCap = 1025,  // the play source and its working texts
     // A method's text: the longest inputs (a 259-character file, a 511-character
-    // output path, ten-digit indexes) give about 1030 characters.
+    // output path, ten-digit indexes) give up to 1028 characters.
     kMethodTextCap = 4097,
     kDriveTextCap = 3        // two characters and the NUL
 };
