@@ -31,13 +31,18 @@ measure() {  # measure LABEL EXE TITLE-PREFIX [play]
   local label=$1 exe=$2 title=$3 mode=${4:-}
   local group=$build/e2e/bench-$label
   local out=$group.log
-  rm -f "$out"
+  rm -rf "$out" "$group"   # no marker of an earlier run
   bash tests/e2e/run-group.sh "bench-$label" none en_US.UTF-8 \
     "$build/tests/e2e/bench_probe.exe" "Z:${exe//\//\\}" "$title" 5 10 $mode >"$out" 2>&1 &
   local runner=$!
   local bench=$group/prefix/drive_c/bench
   for _ in $(seq 1 600); do [ -e "$bench/start" ] && break; sleep 0.1; done
-  local pid; pid=$(linux_pid "$(basename "$exe")" "$group/prefix")
+  local pid=
+  for _ in $(seq 1 50); do
+    pid=$(linux_pid "$(basename "$exe")" "$group/prefix") && break
+    sleep 0.1
+  done
+  [ -n "$pid" ] || { echo "bench: no Wine process for $label" >&2; exit 1; }
   local t0; t0=$(cpu_ticks "$pid")
   for _ in $(seq 1 300); do [ -e "$bench/end" ] && break; sleep 0.1; done
   local t1; t1=$(cpu_ticks "$pid")
