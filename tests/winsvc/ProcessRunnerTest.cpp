@@ -115,11 +115,14 @@ TEST_F(RunVlcTest, MissingProgramGivesMinusOneAtOnceWithNothingOpened)
         "C:\\nowhere\\vlc.exe",
         "",
     };
-    for (const char* command : commands) {
-        DWORD start = GetTickCount();
-        EXPECT_EQ(-1, RunVlc(command, "Tesmora", true, kGreyConsole, SW_SHOWNORMAL)) << command;
-        EXPECT_LT(GetTickCount() - start, 1000u) << command;
-        EXPECT_EQ(0, ChildConsoles()) << command;
+    // Without the wait, a console opened by mistake would still be there.
+    for (bool wait : {true, false}) {
+        for (const char* command : commands) {
+            DWORD start = GetTickCount();
+            EXPECT_EQ(-1, RunVlc(command, "Tesmora", wait, kGreyConsole, SW_SHOWNORMAL)) << command;
+            EXPECT_LT(GetTickCount() - start, 1000u) << command;
+            EXPECT_EQ(0, ChildConsoles()) << command;
+        }
     }
     EXPECT_EQ(before, HandleCount());
 }
@@ -128,7 +131,6 @@ TEST_F(RunVlcTest, ConsoleHostCheckSeesARunningChild)
 {
     // Without this the "no console" check above could pass for a wrong reason.
     std::string command = ChildCommand(report_, 0, 1500);
-    HANDLE thread = NULL;
     struct Probe {
         static DWORD WINAPI Run(void* seen)
         {
@@ -138,7 +140,7 @@ TEST_F(RunVlcTest, ConsoleHostCheckSeesARunningChild)
         }
     };
     int seen = -1;
-    thread = CreateThread(NULL, 0, Probe::Run, &seen, 0, NULL);
+    HANDLE thread = CreateThread(NULL, 0, Probe::Run, &seen, 0, NULL);
     EXPECT_EQ(0, RunVlc(command.c_str(), "Tesmora", true, kGreyConsole, SW_SHOWNORMAL));
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
