@@ -382,10 +382,7 @@ void Click(const App& app, int id)
 
 void ClickAsync(const App& app, int id)
 {
-    // What the button tells its parent on a click. A posted BM_CLICK on Wine
-    // is now and then lost right after a message box has closed over it.
-    PostMessageA(app.Window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(Item(app, id)));
+    PostMessageA(Item(app, id), BM_CLICK, 0, 0);
 }
 
 void PressF1(const App& app)
