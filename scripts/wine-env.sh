@@ -55,6 +55,12 @@ wine_ensure_prefix() {
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
     wineserver -w
+    # Wine links the profile's folders to $HOME; what the program writes to
+    # the desktop belongs in the prefix, not in the user's home.
+    local folder
+    for folder in "$WINEPREFIX"/drive_c/users/*/{Desktop,Documents,Downloads,Music,Pictures,Videos,Templates}; do
+      if [ -L "$folder" ]; then rm "$folder"; mkdir "$folder"; fi
+    done
   fi
   flock -u 9
 }

@@ -21,10 +21,6 @@ mkdir -p "$group"
 cp -al "$base" "$group/prefix"
 for f in "$base"/*.reg; do cp --remove-destination "$f" "$group/prefix/"; done
 export WINEPREFIX=$group/prefix
-# Wine links the profile's folders to $HOME; the outputs belong in the prefix.
-for link in "$WINEPREFIX"/drive_c/users/*/Desktop; do
-  if [ -L "$link" ]; then rm "$link"; mkdir "$link"; fi
-done
 export LANG=$lang
 
 exec 3>"$group/display"
