@@ -3,21 +3,13 @@
 
 #include <windows.h>
 
+#include "TestPaths.h"
+
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string TesmoraExePath()
-{
-    const char* build = getenv("TESMORA_BUILD");
-    std::string path = std::string("Z:") + (build ? build : "/work/main/build") + "/Tesmora.exe";
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
-}
 
 std::vector<unsigned char> ReadWholeFile(const std::string& path)
 {

@@ -4,21 +4,13 @@
 
 #include <windows.h>
 
+#include "TestPaths.h"
+
 #include <string>
 
 #include "ExpectedLayout.h"
 
 namespace {
-
-std::string TesmoraExePath()
-{
-    const char* build = getenv("TESMORA_BUILD");
-    std::string path = std::string("Z:") + (build ? build : "/work/main/build") + "/Tesmora.exe";
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
-}
 
 struct FoundWindow {
     DWORD ProcessId;

@@ -25,6 +25,7 @@
 #include "vlccmd/TextOps.h"
 #include "vlccmd/VlcCommand.h"
 #include "tests/vlccmd/RedirectImport.h"
+#include "tests/vlccmd/TestDialog.h"
 
 namespace {
 
@@ -33,33 +34,6 @@ BOOL WINAPI SilentBeep(UINT)
     return TRUE;
 }
 
-INT_PTR CALLBACK ToolDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM)
-{
-    if (message == WM_INITDIALOG) {
-        CreateControls(window);
-        const char* drives[] = {"- ? -", "D:\\", "E:\\"};
-        for (const char* drive : drives)
-            SendDlgItemMessageA(window, IDC_DRIVE, CB_ADDSTRING, 0,
-                                reinterpret_cast<LPARAM>(drive));
-        for (int n = -1; n <= 64; ++n) {
-            char number[16] = "";
-            AppendFormattedInt(number, sizeof number, "%i", n);
-            const int lists[] = {IDC_AUDIO, IDC_SUBTITLE, IDC_TITLE};
-            for (int id : lists)
-                SendDlgItemMessageA(window, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(number));
-        }
-        return TRUE;
-    }
-    if (message == WM_COMMAND) {
-        switch (LOWORD(wParam)) {
-        case IDC_DEINT: OnDeinterlaceCommand(window); break;
-        case IDC_720P: On720pCommand(window); break;
-        case IDC_AC3: OnAc3Command(window); break;
-        case IDC_PAL: OnPalCommand(window); break;
-        }
-    }
-    return FALSE;
-}
 
 std::vector<std::string> Split(const std::string& line, char separator)
 {
@@ -134,7 +108,7 @@ int main(int argc, char** argv)
     t.style = WS_CAPTION | WS_SYSMENU;
     t.cx = 280;
     t.cy = 110;
-    HWND window = CreateDialogIndirectParamA(GetModuleHandleA(NULL), &t, NULL, ToolDialogProc, 0);
+    HWND window = CreateDialogIndirectParamA(GetModuleHandleA(NULL), &t, NULL, OptionTestDialogProc, 0);
     if (window == NULL)
         return 3;
     char line[8192];

@@ -18,6 +18,7 @@
 #include "vlccmd/TextOps.h"
 #include "vlccmd/VlcCommand.h"
 #include "tests/vlccmd/RedirectImport.h"
+#include "tests/vlccmd/TestDialog.h"
 
 namespace {
 
@@ -30,40 +31,6 @@ BOOL WINAPI RecordBeep(UINT type)
     return TRUE;
 }
 
-void FillLists(HWND window)
-{
-    const char* drives[] = {"- ? -", "D:\\", "E:\\"};
-    for (const char* drive : drives)
-        SendDlgItemMessageA(window, IDC_DRIVE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(drive));
-    for (int n = -1; n <= 64; ++n) {
-        char number[16] = "";
-        AppendFormattedInt(number, sizeof number, "%i", n);
-        const int lists[] = {IDC_AUDIO, IDC_SUBTITLE, IDC_TITLE};
-        for (int id : lists)
-            SendDlgItemMessageA(window, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(number));
-    }
-    for (int i = 0; i < kMethodCount; ++i)
-        SendDlgItemMessageA(window, IDC_METHOD, CB_ADDSTRING, 0,
-                            reinterpret_cast<LPARAM>(MethodNames[0][i]));
-}
-
-INT_PTR CALLBACK TestDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM)
-{
-    if (message == WM_INITDIALOG) {
-        CreateControls(window);
-        FillLists(window);
-        return TRUE;
-    }
-    if (message == WM_COMMAND) {
-        switch (LOWORD(wParam)) {
-        case IDC_DEINT: OnDeinterlaceCommand(window); break;
-        case IDC_720P: On720pCommand(window); break;
-        case IDC_AC3: OnAc3Command(window); break;
-        case IDC_PAL: OnPalCommand(window); break;
-        }
-    }
-    return FALSE;
-}
 
 class WindowGlue : public ::testing::Test {
 protected:
@@ -74,7 +41,7 @@ protected:
         t.style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_CENTER | DS_3DLOOK;
         t.cx = 280;
         t.cy = 110;
-        Window = CreateDialogIndirectParamA(GetModuleHandleA(NULL), &t, NULL, TestDialogProc, 0);
+        Window = CreateDialogIndirectParamA(GetModuleHandleA(NULL), &t, NULL, OptionTestDialogProc, 0);
         ASSERT_NE(static_cast<HWND>(NULL), Window);
     }
 
