@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "ui/ControlIds.h"
 #include "ui/Layout.h"
+#include "ui/Lists.h"
 #include "ui/OptionCommands.h"
 #include "ui/Params.h"
 #include "ui/RunCommands.h"
@@ -20,16 +21,6 @@ const UINT kInfoStyle = MB_OK | MB_USERICON;
 // The number lists show -1 to 64.
 const int kFirstNumber = -1;
 const int kLastNumber = 64;
-
-int SelectionOf(HWND window, int id)
-{
-    return static_cast<int>(SendDlgItemMessageA(window, id, CB_GETCURSEL, 0, 0));
-}
-
-void SelectItem(HWND window, int id, int index)
-{
-    SendDlgItemMessageA(window, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
 
 void AddItem(HWND window, int id, const char* text)
 {
@@ -94,7 +85,7 @@ void RestoreDrive(HWND window)
         AppState.DriveInt = 1;
     if (!AppState.HasOpticalDrive)
         AppState.DriveInt = 0;
-    SelectItem(window, IDC_DRIVE, AppState.DriveInt);
+    SelectListItem(window, IDC_DRIVE, AppState.DriveInt);
 }
 
 void FillMethodList(HWND window)
@@ -107,7 +98,7 @@ void FillMethodList(HWND window)
 void RestoreMethod(HWND window)
 {
     AppState.LastMethod = ReadSaved("LastMethod");
-    SelectItem(window, IDC_METHOD, AppState.LastMethod);
+    SelectListItem(window, IDC_METHOD, AppState.LastMethod);
     ApplyOptionEnabling(window, AppState.LastMethod);
 }
 
@@ -120,19 +111,19 @@ void FillNumberLists(HWND window)
         AddItem(window, IDC_SUBTITLE, AppState.NumberText);
         AddItem(window, IDC_TITLE, AppState.NumberText);
     }
-    SelectItem(window, IDC_TITLE, 0);
-    SelectItem(window, IDC_AUDIO, 0);
-    SelectItem(window, IDC_SUBTITLE, 0);
+    SelectListItem(window, IDC_TITLE, 0);
+    SelectListItem(window, IDC_AUDIO, 0);
+    SelectListItem(window, IDC_SUBTITLE, 0);
 }
 
 void RestoreNumbers(HWND window)
 {
     AppState.AudioInt = ReadSaved("AudioInt");
-    SelectItem(window, IDC_AUDIO, AppState.AudioInt);
+    SelectListItem(window, IDC_AUDIO, AppState.AudioInt);
     AppState.SubInt = ReadSaved("SubInt");
-    SelectItem(window, IDC_SUBTITLE, AppState.SubInt);
+    SelectListItem(window, IDC_SUBTITLE, AppState.SubInt);
     AppState.TitleInt = ReadSaved("TitleInt");
-    SelectItem(window, IDC_TITLE, AppState.TitleInt);
+    SelectListItem(window, IDC_TITLE, AppState.TitleInt);
 }
 
 void OnInitDialog(HWND window)
@@ -173,14 +164,14 @@ INT_PTR OnCtlColorEdit(HWND window, HDC dc, HWND control)
 
 void OnDriveSelected(HWND window)
 {
-    AppState.DriveInt = SelectionOf(window, IDC_DRIVE);
+    AppState.DriveInt = ListSelection(window, IDC_DRIVE);
     if (AppState.DriveInt < 1) {
         // "- ? -": a video file instead of a drive.
         if (ChooseFile(window)) {
             ShowChosenFile(window);
         } else {
             CopyText(AppState.VideoFile, kLongTextCap, "");
-            SelectItem(window, IDC_DRIVE, AppState.DriveInt + 1);
+            SelectListItem(window, IDC_DRIVE, AppState.DriveInt + 1);
         }
     } else {
         CopyText(AppState.VideoFile, kLongTextCap, "");
@@ -194,25 +185,25 @@ void OnOpen(HWND window)
         // The Parameters text keeps what it held, the user's edits included.
         CopyText(AppState.VideoFile, kLongTextCap, "");
         if (AppState.DriveInt < 1)
-            SelectItem(window, IDC_DRIVE, AppState.DriveInt + 1);
+            SelectListItem(window, IDC_DRIVE, AppState.DriveInt + 1);
         return;
     }
     // The option controls keep their enabled states here.
     if (AppState.LastMethod < 1)
         AppState.LastMethod = 1;
-    SelectItem(window, IDC_METHOD, AppState.LastMethod);
+    SelectListItem(window, IDC_METHOD, AppState.LastMethod);
     BuildMethodParams(window);
 }
 
 void OnNumberSelected(HWND window, int id, int* field)
 {
-    *field = SelectionOf(window, id);
+    *field = ListSelection(window, id);
     BuildMethodParams(window);
 }
 
 void OnMethodSelected(HWND window)
 {
-    AppState.LastMethod = SelectionOf(window, IDC_METHOD);
+    AppState.LastMethod = ListSelection(window, IDC_METHOD);
     // A new text never holds the deinterlace option.
     CheckDlgButton(window, IDC_DEINT, BST_UNCHECKED);
     ApplyOptionEnabling(window, AppState.LastMethod);

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "ui/ControlIds.h"
+#include "ui/Lists.h"
 #include "vlccmd/Compose.h"
 #include "vlccmd/TextOps.h"
 #include "vlccmd/VlcCommand.h"
@@ -25,18 +26,13 @@ void ReadDriveText(HWND window, char* driveText)
     CutDriveText(item, driveText, kDriveTextCap);
 }
 
-void SelectItem(HWND window, int id, int index)
-{
-    SendMessageA(GetDlgItem(window, id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
-
 }  // namespace
 
 void BuildPlayCommand(HWND window)
 {
-    SelectItem(window, IDC_SUBTITLE, AppState.SubInt);
-    SelectItem(window, IDC_AUDIO, AppState.AudioInt);
-    SelectItem(window, IDC_TITLE, AppState.TitleInt);
+    SelectListItem(window, IDC_SUBTITLE, AppState.SubInt);
+    SelectListItem(window, IDC_AUDIO, AppState.AudioInt);
+    SelectListItem(window, IDC_TITLE, AppState.TitleInt);
     char driveText[kDriveTextCap];
     ReadDriveText(window, driveText);
     char source[kComposeTextCap];

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "ui/ControlIds.h"
+#include "ui/Lists.h"
 #include "ui/Params.h"
 #include "vlccmd/TextOps.h"
 #include "vlccmd/VlcCommand.h"
@@ -95,11 +96,6 @@ void SaveSelections()
     WriteSettingInt(HKEY_CURRENT_USER, kSettingsKey, "AudioInt", AppState.AudioInt);
 }
 
-int SelectionOf(HWND window, int id)
-{
-    return static_cast<int>(SendDlgItemMessageA(window, id, CB_GETCURSEL, 0, 0));
-}
-
 }  // namespace
 
 void SetInputsEnabled(HWND window, bool enable)
@@ -126,8 +122,8 @@ void OnPlayCommand(HWND window)
 
 void OnConvertCommand(HWND window)
 {
-    AppState.LastMethod = SelectionOf(window, IDC_METHOD);
-    AppState.DriveInt = SelectionOf(window, IDC_DRIVE);
+    AppState.LastMethod = ListSelection(window, IDC_METHOD);
+    AppState.DriveInt = ListSelection(window, IDC_DRIVE);
     GetDlgItemTextA(window, IDC_PARAMS, AppState.ParamsText, kLongTextCap);
     ComposeCommandLine(AppState.ParamsText, AppState.CommandLine, kLongTextCap);
     if (OverwriteDeclined(window))
