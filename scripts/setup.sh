@@ -12,7 +12,7 @@ packages=(
   locales
   vlc-bin vlc-plugin-base
   ffmpeg dvdauthor
-  clang python3
+  clang python3 procps
 )
 
 missing=()
