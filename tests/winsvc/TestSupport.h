@@ -7,6 +7,20 @@
 
 namespace winsvc_test {
 
+// This process's processor time so far, user and kernel, in seconds.
+inline double CpuSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+    ULARGE_INTEGER k, u;
+    k.LowPart = kernel.dwLowDateTime;
+    k.HighPart = kernel.dwHighDateTime;
+    u.LowPart = user.dwLowDateTime;
+    u.HighPart = user.dwHighDateTime;
+    return (k.QuadPart + u.QuadPart) / 1e7;
+}
+
+
 // The folder of the running test program, with a trailing backslash.
 inline std::string ProgramFolder()
 {

@@ -8,21 +8,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "tests/winsvc/TestSupport.h"
 #include "winsvc/ProcessRunner.h"
 
 namespace {
-
-double CpuSeconds()
-{
-    FILETIME created, ended, kernel, user;
-    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
-    ULARGE_INTEGER k, u;
-    k.LowPart = kernel.dwLowDateTime;
-    k.HighPart = kernel.dwHighDateTime;
-    u.LowPart = user.dwLowDateTime;
-    u.HighPart = user.dwHighDateTime;
-    return (k.QuadPart + u.QuadPart) / 1e7;
-}
 
 int RunPolling(char* commandLine)
 {
@@ -66,11 +55,11 @@ int main(int argc, char** argv)
                                 300, 200, NULL, NULL, GetModuleHandleA(NULL), NULL);
     PumpMessages();
 
-    double cpuBefore = CpuSeconds();
+    double cpuBefore = winsvc_test::CpuSeconds();
     DWORD start = GetTickCount();
     int code = polling ? RunPolling(command) : RunVlc(command, "Tesmora", true, 0x70, SW_SHOWNORMAL);
     double wall = (GetTickCount() - start) / 1000.0;
-    double cpu = CpuSeconds() - cpuBefore;
+    double cpu = winsvc_test::CpuSeconds() - cpuBefore;
     // A reading may come out a hair below the one before it.
     if (cpu < 0)
         cpu = 0;
