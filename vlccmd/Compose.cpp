@@ -25,6 +25,10 @@ const char MethodNames[2][kMethodCount][kMethodNameCap] = {
 namespace {
 
 const char kSoutAll[] = "--sout-all ";
+// VLC unescapes a chain's values as it parses them, and parses the chain
+// inside duplicate{dst=std{...}} once more.
+const int kChainNesting = 1;
+const int kDuplicateNesting = 2;
 // VLC 3 streams every track unless told otherwise, whatever :audio-track says.
 const char kNoSoutAll[] = "--no-sout-all ";
 
@@ -64,15 +68,14 @@ void AppendTrackOptions(char* out, size_t cap, const MethodInputs& in)
         AppendFormattedInt(out, cap, ":sub-track=%i ", in.SubInt - 1);
 }
 
-// The destination: `before`, the quoted path, `after`.
-void AppendDestination(char* out, size_t cap, const char* before, const char* path,
+// The destination: `before`, "dst=" and the quoted path, `after`.
+void AppendDestination(char* out, size_t cap, int nesting, const char* before, const char* path,
                        const char* after)
 {
-    const char* quote = NeedsEscapedQuotes(path) ? "\\\"" : "\"";
+    char destination[kEscapedPathCap + 8];
+    ComposeDestination(path, nesting, destination, sizeof destination);
     AppendText(out, cap, before);
-    AppendText(out, cap, quote);
-    AppendText(out, cap, path);
-    AppendText(out, cap, quote);
+    AppendText(out, cap, destination);
     AppendText(out, cap, after);
 }
 
@@ -80,7 +83,7 @@ void ComposeVobCopy(const MethodInputs& in, char* out, size_t cap)
 {
     AppendSource(out, cap, in);
     AppendText(out, cap, kSoutAll);
-    AppendDestination(out, cap, ":sout=\"#standard{access=file,mux=ps,dst=", in.OutputFile,
+    AppendDestination(out, cap, kChainNesting, ":sout=\"#standard{access=file,mux=ps,", in.OutputFile,
                       "}\" vlc://quit");
 }
 
@@ -97,7 +100,7 @@ void ComposeMpeg2(const MethodInputs& in, char* out, size_t cap)
     else
         AppendText(out, cap, "width=720,height=576");
     AppendText(out, cap, ",soverlay,scale=1, acodec=mp2a,ab=192,channels=2,audio-sync}");
-    AppendDestination(out, cap, ":duplicate{dst=std{access=file,mux=ps, dst=", in.OutputFile,
+    AppendDestination(out, cap, kDuplicateNesting, ":duplicate{dst=std{access=file,mux=ps, ", in.OutputFile,
                       "}}\" vlc://quit");
 }
 
@@ -119,7 +122,7 @@ void AppendH264Tail(const MethodInputs& in, char* out, size_t cap)
         AppendText(out, cap, "soverlay,");
     AppendText(out, cap, "acodec=");
     AppendText(out, cap, in.AudioCodecSpec);
-    AppendDestination(out, cap, ",audio-sync}:duplicate{dst=std{access=file,mux=ps,dst=",
+    AppendDestination(out, cap, kDuplicateNesting, ",audio-sync}:duplicate{dst=std{access=file,mux=ps,",
                       in.OutputFile, "}}\" vlc://quit");
 }
 
@@ -148,9 +151,9 @@ void ComposeMp3(const MethodInputs& in, char* out, size_t cap)
     AppendTrackOptions(out, cap, in);
     AppendText(out, cap, kNoSoutAll);
     AppendText(out, cap, ":sout=\"#transcode{vn,");
-    AppendDestination(out, cap,
+    AppendDestination(out, cap, kDuplicateNesting,
                       "acodec=mp3,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,"
-                      "mux=mp3,dst=",
+                      "mux=mp3,",
                       in.OutputFile, "},select=\"novideo\"}\" vlc://quit");
 }
 
@@ -195,6 +198,44 @@ bool ComposeOutputTemplate(int method, int audioInt, char* out, size_t cap)
         AppendText(out, cap, ".mp3");
     }
     return true;
+}
+
+void EscapeForVlc(const char* path, char* out, size_t cap)
+{
+    if (cap == 0)
+        return;
+    size_t used = 0;
+    for (const char* c = path; *c != '\0'; ++c) {
+        bool doubled = c[0] == '\\' && (c[1] == '\\' || c[1] == '\'');
+        size_t need = doubled ? 2 : 1;
+        if (used + need > cap - 1)
+            break;
+        if (doubled)
+            out[used++] = '\\';
+        out[used++] = *c;
+    }
+    out[used] = '\0';
+}
+
+int DestinationNesting(int method)
+{
+    return method == 0 ? kChainNesting : kDuplicateNesting;
+}
+
+void ComposeDestination(const char* outputFile, int nesting, char* out, size_t cap)
+{
+    char escaped[kEscapedPathCap];
+    char once[kEscapedPathCap];
+    CopyText(escaped, sizeof escaped, outputFile);
+    for (int level = 0; level < nesting; ++level) {
+        CopyText(once, sizeof once, escaped);
+        EscapeForVlc(once, escaped, sizeof escaped);
+    }
+    const char* quote = NeedsEscapedQuotes(outputFile) ? "\\\"" : "\"";
+    CopyText(out, cap, "dst=");
+    AppendText(out, cap, quote);
+    AppendText(out, cap, escaped);
+    AppendText(out, cap, quote);
 }
 
 bool ComposeMethodText(int method, const MethodInputs& in, char* out, size_t cap)

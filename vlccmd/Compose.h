@@ -8,8 +8,10 @@ enum {
     kMethodNameCap = 256,
     kComposeTextCap = 1025,  // the play source and its working texts
     // A method's text: the longest inputs (a 259-character file, a 511-character
-    // output path, ten-digit indexes) give up to 1028 characters.
+    // output path of backslashes, ten-digit indexes) give up to 2559 characters.
     kMethodTextCap = 4097,
+    // An output path of 512 characters escaped twice.
+    kEscapedPathCap = 2049,
     kDriveTextCap = 3        // two characters and the NUL
 };
 
@@ -38,3 +40,12 @@ void ComposePlaySource(const char* videoFile, const char* driveText, int titleIn
 bool ComposeOutputTemplate(int method, int audioInt, char* out, size_t cap);
 // The method's parameter text; false (and an empty text) outside 0 to 4.
 bool ComposeMethodText(int method, const MethodInputs& in, char* out, size_t cap);
+// path as VLC's option parser must see it: VLC turns "\\" into "\" and
+// "\'" into "'", so a backslash ahead of either is doubled.
+void EscapeForVlc(const char* path, char* out, size_t cap);
+// How often VLC unescapes the method's destination: once in the copy's chain,
+// twice in the others, where it stands in a chain nested in duplicate{dst=...}.
+int DestinationNesting(int method);
+// The destination piece of the method's chain: dst=, then outputFile quoted
+// and escaped once for each nesting.
+void ComposeDestination(const char* outputFile, int nesting, char* out, size_t cap);

@@ -4,7 +4,8 @@
 
 enum { kVlcPathCap = 1025 };
 
-// The VLC under %ProgramW6432% when it exists, else the one under %ProgramFiles%.
+// VLC under %ProgramW6432%, then under %ProgramFiles%, then in the folder its
+// installer recorded; when none exists, the %ProgramFiles% path.
 void FindVlcExe(char* out, size_t cap);
 // The quoted VLC path, a blank and parameterText, cut at cap; out must not
 // overlap parameterText.

@@ -196,6 +196,72 @@ TEST(Compose, OutputPathThatPlainQuotesCannotCarry)
     EXPECT_FALSE(Holds(plain, "\\\"")) << plain;
 }
 
+struct EscapeCase {
+    const char* Path;
+    const char* Escaped;
+};
+
+// VLC unescapes "\\" and "\'" in every chain value; only those pairs change.
+TEST(Compose, BackslashesThatVlcWouldUnescapeAreDoubled)
+{
+    const EscapeCase cases[] = {
+        {"C:\\Users\\Anna\\Desktop\\Tesmora-Copy.vob", "C:\\Users\\Anna\\Desktop\\Tesmora-Copy.vob"},
+        {"C:\\Users\\'t Hooft\\Desktop\\x.vob", "C:\\Users\\\\'t Hooft\\Desktop\\x.vob"},
+        {"\\\\server\\home\\anna\\Desktop\\x.vob", "\\\\\\server\\home\\anna\\Desktop\\x.vob"},
+        {"a\\\\\\b", "a\\\\\\\\\\b"},            // three in a row: the first two doubled
+        {"a\\'\\'b", "a\\\\'\\\\'b"},
+        {"O'Neil\\x", "O'Neil\\x"},              // an apostrophe alone is left to the quotes
+        {"end\\", "end\\"},
+        {"", ""},
+    };
+    for (const EscapeCase& c : cases) {
+        char out[kEscapedPathCap];
+        EscapeForVlc(c.Path, out, sizeof out);
+        EXPECT_STREQ(c.Escaped, out) << c.Path;
+    }
+    // Both quoting forms carry the escaped path: once in the copy's chain,
+    // twice where the chain stands inside duplicate{dst=...}.
+    char destination[kEscapedPathCap + 8];
+    ComposeDestination("\\\\server\\home\\x.vob", 1, destination, sizeof destination);
+    EXPECT_STREQ("dst=\"\\\\\\server\\home\\x.vob\"", destination);
+    ComposeDestination("\\\\server\\home\\x.vob", 2, destination, sizeof destination);
+    EXPECT_STREQ("dst=\"\\\\\\\\\\server\\home\\x.vob\"", destination);
+    ComposeDestination("C:\\Users\\'t Hooft\\x.vob", 1, destination, sizeof destination);
+    EXPECT_STREQ("dst=\\\"C:\\Users\\\\'t Hooft\\x.vob\\\"", destination);
+    ComposeDestination("C:\\Users\\'t Hooft\\x.vob", 2, destination, sizeof destination);
+    EXPECT_STREQ("dst=\\\"C:\\Users\\\\\\\\'t Hooft\\x.vob\\\"", destination);
+    const char* const held[kMethodCount] = {
+        "dst=\\\"C:\\U\\\\'t\\x\\\"}\" vlc://quit",
+        "dst=\\\"C:\\U\\\\\\\\'t\\x\\\"}}\" vlc://quit",
+        "dst=\\\"C:\\U\\\\\\\\'t\\x\\\"}}\" vlc://quit",
+        "dst=\\\"C:\\U\\\\\\\\'t\\x\\\"}}\" vlc://quit",
+        "dst=\\\"C:\\U\\\\\\\\'t\\x\\\"},select=",
+    };
+    for (int method = 0; method < kMethodCount; ++method) {
+        std::string text = Compose(method, Inputs(kFilm, "D:", 0, 0, 0, 1, "C:\\U\\'t\\x"));
+        EXPECT_TRUE(Holds(text, held[method])) << text;
+        EXPECT_EQ(method == 0 ? 1 : 2, DestinationNesting(method));
+    }
+}
+
+TEST(Compose, EscapingIsCutAtItsCapacityWithoutWritingPastIt)
+{
+    const char path[] = "\\\\s\\'x";
+    const std::string full = "\\\\\\s\\\\'x";
+    // Characters kept for each room (capacity - 1): a doubled backslash is
+    // never split from its pair.
+    const size_t kept[] = {0, 0, 2, 3, 4, 4, 6, 7, 8, 8, 8};
+    for (size_t cap = 0; cap <= full.size() + 2; ++cap) {
+        std::vector<char> buffer(cap + 8, '#');
+        EscapeForVlc(path, buffer.data(), cap);
+        if (cap > 0) {
+            EXPECT_EQ(full.substr(0, kept[cap - 1]), buffer.data()) << cap;
+        }
+        for (size_t i = cap; i < buffer.size(); ++i)
+            ASSERT_EQ('#', buffer[i]) << cap;
+    }
+}
+
 TEST(Compose, CutAtEveryCapacityWithoutWritingPastIt)
 {
     for (int method = 0; method < kMethodCount; ++method) {
@@ -222,6 +288,18 @@ TEST(Compose, LongestInputsAreNeverCut)
                                  output.c_str());
         std::string text = Compose(method, in);
         EXPECT_LT(text.size(), 1100u);
+        EXPECT_EQ(" vlc://quit", text.substr(text.size() - 11));
+    }
+    // Every backslash but the last doubled, twice over: the longest
+    // destination there is.
+    std::string slashes = std::string(510, '\\') + "}";
+    for (int method = 0; method < kMethodCount; ++method) {
+        MethodInputs in = Inputs(video.c_str(), "D:", INT_MAX, INT_MAX, INT_MAX, 0,
+                                 slashes.c_str());
+        std::string text = Compose(method, in);
+        EXPECT_LE(text.size(), 2559u);
+        size_t kept = method == 0 ? 1019 : 2037;
+        EXPECT_TRUE(Holds(text, ("=\\\"" + std::string(kept, '\\') + "}\\\"").c_str()));
         EXPECT_EQ(" vlc://quit", text.substr(text.size() - 11));
     }
 }
