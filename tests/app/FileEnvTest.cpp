@@ -45,6 +45,37 @@ TEST(FileExists, FilesCountFoldersAndMissingEntriesDoNot)
     EXPECT_TRUE(FileExists((folder + "plain.*").c_str()));
 }
 
+TEST(ReadFileSize, SizesOfFilesOnlyAndFolders)
+{
+    std::string folder = TempFolder();
+    std::string empty = folder + "empty.vob";
+    std::string sized = folder + "sized.vob";
+    WriteFile(empty);
+    HANDLE file = CreateFileA(sized.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    std::string block(3000, 'b');
+    DWORD written = 0;
+    ::WriteFile(file, block.data(), static_cast<DWORD>(block.size()), &written, NULL);
+    CloseHandle(file);
+
+    unsigned long long bytes = 99;
+    EXPECT_TRUE(ReadFileSize(empty.c_str(), &bytes));
+    EXPECT_EQ(0u, bytes);
+    EXPECT_TRUE(ReadFileSize(sized.c_str(), &bytes));
+    EXPECT_EQ(3000u, bytes);
+    // A folder or a missing file has no size; a pattern names no file here.
+    EXPECT_FALSE(ReadFileSize(folder.c_str(), &bytes));
+    EXPECT_EQ(0u, bytes);
+    EXPECT_FALSE(ReadFileSize((folder + "missing.vob").c_str(), &bytes));
+    EXPECT_FALSE(ReadFileSize((folder + "sized.*").c_str(), &bytes));
+
+    EXPECT_TRUE(FolderExists(folder.c_str()));
+    EXPECT_TRUE(FolderExists(folder.substr(0, folder.size() - 1).c_str()));
+    EXPECT_FALSE(FolderExists(sized.c_str()));
+    EXPECT_FALSE(FolderExists((folder + "missing").c_str()));
+    EXPECT_FALSE(FolderExists(""));
+}
+
 std::string Expanded(const char* text)
 {
     char buffer[513];

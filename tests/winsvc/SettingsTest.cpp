@@ -119,4 +119,61 @@ TEST_F(SettingsTest, WriteReportsARootThatCannotBeOpened)
     EXPECT_FALSE(WriteSettingInt(NULL, key_.c_str(), "AudioInt", 1));
 }
 
+struct TextCase {
+    const char* Name;
+    DWORD Type;
+    std::string Stored;
+    size_t Cap;
+    bool Read;
+    std::string Expected;
+};
+
+TEST_F(SettingsTest, TextValuesPlainOrExpandedWithinTheCapacity)
+{
+    SetEnvironmentVariableA("TESMORA_DIR", "C:\\Tools");
+    SetEnvironmentVariableA("TESMORA_LONG", "C:\\Tools\\and\\a\\long\\folder");
+    const TextCase cases[] = {
+        {"plain", REG_SZ, "C:\\Tools\\VLC", 64, true, "C:\\Tools\\VLC"},
+        {"expanded", REG_EXPAND_SZ, "%TESMORA_DIR%\\VLC", 64, true, "C:\\Tools\\VLC"},
+        {"not expanded", REG_SZ, "%TESMORA_DIR%\\VLC", 64, true, "%TESMORA_DIR%\\VLC"},
+        {"empty", REG_SZ, "", 64, true, ""},
+        {"just fits", REG_SZ, std::string(63, 'f'), 64, true, std::string(63, 'f')},
+        {"one over", REG_SZ, std::string(64, 'o'), 64, false, ""},
+        {"over once expanded", REG_EXPAND_SZ, "%TESMORA_LONG%" + std::string(45, 'e'), 64, false, ""},
+        {"longer than any text", REG_SZ, std::string(5000, 'l'), 8192, false, ""},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Store("Text", c.Type, c.Stored.c_str(), static_cast<DWORD>(c.Stored.size() + 1));
+        std::string buffer(c.Cap + 8, '#');
+        EXPECT_EQ(c.Read, ReadSettingText(HKEY_CURRENT_USER, key_.c_str(), "Text", 0, &buffer[0],
+                                          c.Cap));
+        EXPECT_STREQ(c.Expected.c_str(), buffer.c_str());
+        EXPECT_EQ(std::string(8, '#'), buffer.substr(c.Cap));
+    }
+    // Stored without its NUL, the text still ends where it was stored.
+    Store("Text", REG_SZ, "C:\\VLCxyz", 6);
+    char out[64];
+    EXPECT_TRUE(ReadSettingText(HKEY_CURRENT_USER, key_.c_str(), "Text", 0, out, sizeof out));
+    EXPECT_STREQ("C:\\VLC", out);
+}
+
+TEST_F(SettingsTest, TextFromAMissingValueOrAnotherTypeIsNotRead)
+{
+    char out[64] = "stale";
+    EXPECT_FALSE(ReadSettingText(HKEY_CURRENT_USER, key_.c_str(), "Text", 0, out, sizeof out));
+    EXPECT_STREQ("", out);
+    DWORD number = 7;
+    Store("Number", REG_DWORD, &number, sizeof number);
+    Store("Binary", REG_BINARY, "C:\\", 4);
+    Store("Multi", REG_MULTI_SZ, "a\0b\0", 5);
+    for (const char* name : {"Text", "Number", "Binary", "Multi"})
+        EXPECT_FALSE(ReadSettingText(HKEY_CURRENT_USER, key_.c_str(), name, 0, out, sizeof out))
+            << name;
+    // Either registry view of a 32-bit program reads the key.
+    Store("Text", REG_SZ, "C:\\VLC", 7);
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY})
+        EXPECT_TRUE(ReadSettingText(HKEY_CURRENT_USER, key_.c_str(), "Text", view, out, sizeof out));
+}
+
 }  // namespace
