@@ -11,6 +11,7 @@ AppStateRecord AppState = {
     false,  // PalByLocale
     false,  // HasOpticalDrive
     false,  // IsBusy
+    false,  // IsEnding
     false,  // UseAc3
     0,      // PalMode
     "mpga,ab=128,channels=2",  // AudioCodecSpec

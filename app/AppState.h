@@ -27,6 +27,7 @@ struct AppStateRecord {
     bool PalByLocale;
     bool HasOpticalDrive;
     bool IsBusy;
+    bool IsEnding;  // the end was confirmed; the dialog ends when VLC has
     bool UseAc3;
     int PalMode;  // 0 NTSC, 1 PAL, 2 frame rate left open
     char AudioCodecSpec[kShortTextCap];

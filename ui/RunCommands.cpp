@@ -4,6 +4,7 @@
 #include "ui/ControlIds.h"
 #include "ui/Lists.h"
 #include "ui/Params.h"
+#include "vlccmd/Outcome.h"
 #include "vlccmd/TextOps.h"
 #include "vlccmd/VlcCommand.h"
 #include "winsvc/FileEnv.h"
@@ -53,6 +54,42 @@ void ShowVlcError(HWND window, const char* message, const char* caption)
     AppendText(error.Text, sizeof error.Text, "\r\r");
     AppendText(error.Text, sizeof error.Text, AppState.CommandLine);
     MessageBoxA(window, error.Text, caption, MB_ICONHAND);
+}
+
+// VLC 3 ends with 0 whatever happened; only the file tells. A destination
+// edited by hand is not known, so it is not looked at.
+bool ConversionWroteNothing()
+{
+    if (AppState.IsEnding || !HoldsComposedDestination(AppState.ParamsText, AppState.LastMethod,
+                                                          AppState.OutputFile))
+        return false;
+    unsigned long long bytes = 0;
+    bool exists = ReadFileSize(AppState.OutputFile, &bytes);
+    return !IsUsableOutput(exists, bytes);
+}
+
+void ShowNoOutputBox(HWND window)
+{
+    char text[2 * kPathTextCap + 256];
+    CopyText(text, sizeof text, AppState.OutputFile);
+    AppendText(text, sizeof text, "\r\n\r\n");
+    AppendText(text, sizeof text,
+               Localized("VLC has ended, but wrote no usable file. Check the source (disc, title "
+                         "or file) and the Parameters.",
+                         "VLC wurde beendet, hat aber keine brauchbare Datei geschrieben. Bitte "
+                         "die Quelle (Disc, Titel oder Datei) und die Parameter pr\xFC" "fen."));
+    char folder[kPathTextCap];
+    FolderOfPath(AppState.OutputFile, folder, sizeof folder);
+    if (!FolderExists(folder)) {
+        AppendText(text, sizeof text, "\r\n\r\n");
+        AppendText(text, sizeof text,
+                   Localized("The folder does not exist: ", "Der Ordner existiert nicht: "));
+        AppendText(text, sizeof text, folder);
+    }
+    SetStatus(window, "-");
+    SendSysCommand(window, SC_RESTORE);
+    MessageBoxA(window, text, Localized("Conversion failed", "Konvertierung fehlgeschlagen"),
+                MB_OK | MB_ICONEXCLAMATION);
 }
 
 // What both commands do when VLC has ended: idle again, and restored.
@@ -139,6 +176,8 @@ void OnConvertCommand(HWND window)
         SendSysCommand(window, SC_RESTORE);
         ShowVlcError(window, Localized("Error:  VLC not found?", "Fehler:  VLC nicht gefunden?"),
                      Localized("E R R O R", "F E H L E R"));
+    } else if (ConversionWroteNothing()) {
+        ShowNoOutputBox(window);
     }
     ReturnToIdle(window);
 }
@@ -153,6 +192,7 @@ void OnEndCommand(HWND window, WPARAM wParam)
         // While VLC runs the dialog ends only when Play or Convert returns,
         // so the selections are saved now.
         SaveSelections();
+        AppState.IsEnding = true;
         EndDialog(window, static_cast<INT_PTR>(wParam));
     }
     AppState.ModalOpen = false;

@@ -159,10 +159,13 @@ void RemoveFakeVlc()
     DeleteFileA(fake64);
 }
 
-void SetVlcBehaviour(int exitCode, int waitMs)
+void SetVlcBehaviour(int exitCode, int waitMs, int outputBytes)
 {
     char text[64];
-    snprintf(text, sizeof text, "%d %d\n", exitCode, waitMs);
+    if (outputBytes == kDefaultOutput)
+        snprintf(text, sizeof text, "%d %d\n", exitCode, waitMs);
+    else
+        snprintf(text, sizeof text, "%d %d %d\n", exitCode, waitMs, outputBytes);
     WriteFile(FakePath("control.txt"), text);
     DeleteFileA(FakePath("release").c_str());
 }
@@ -255,18 +258,44 @@ bool ReadSaved(const char* name, int* value)
     return result == ERROR_SUCCESS && type == REG_DWORD;
 }
 
-App Start()
+namespace {
+
+// This process's environment with USERPROFILE replaced, as a block.
+std::vector<char> EnvironmentWith(const std::string& userProfile)
+{
+    std::vector<char> block;
+    char* own = GetEnvironmentStringsA();
+    for (const char* entry = own; *entry != '\0'; entry += strlen(entry) + 1) {
+        if (_strnicmp(entry, "USERPROFILE=", 12) != 0)
+            block.insert(block.end(), entry, entry + strlen(entry) + 1);
+    }
+    FreeEnvironmentStringsA(own);
+    std::string profile = "USERPROFILE=" + userProfile;
+    block.insert(block.end(), profile.c_str(), profile.c_str() + profile.size() + 1);
+    block.push_back('\0');
+    return block;
+}
+
+}  // namespace
+
+App Start(const StartOptions& options)
 {
     App app;
     std::string exe = Env("E2E_TESMORA");
     EXPECT_FALSE(exe.empty()) << "E2E_TESMORA is not set";
     std::string commandLine = "\"" + exe + "\"";
+    if (!options.Arguments.empty())
+        commandLine += " " + options.Arguments;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
-    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, "C:\\", &startup,
-                        &app.Process)) {
+    std::vector<char> environment;
+    if (!options.UserProfile.empty())
+        environment = EnvironmentWith(options.UserProfile);
+    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0,
+                        environment.empty() ? NULL : environment.data(),
+                        options.Directory.c_str(), &startup, &app.Process)) {
         ADD_FAILURE() << "cannot start " << exe;
         return app;
     }

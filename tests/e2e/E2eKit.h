@@ -14,6 +14,14 @@ struct VlcCall {
     std::vector<std::string> Args;
 };
 
+// How the program is started: its arguments after the quoted exe, its
+// current folder, and a %USERPROFILE% of its own when not empty.
+struct StartOptions {
+    std::string Arguments;
+    std::string Directory = "C:\\";
+    std::string UserProfile;
+};
+
 // The running program and its main window.
 struct App {
     PROCESS_INFORMATION Process = {};
@@ -28,7 +36,10 @@ const char* VlcPath();  // where the fake VLC is installed
 // Fake VLC: installed, removed, told how to behave; its calls read back.
 void InstallFakeVlc();
 void RemoveFakeVlc();
-void SetVlcBehaviour(int exitCode, int waitMs);  // waitMs -1: until ReleaseVlc
+// waitMs -1: until ReleaseVlc. outputBytes: what it writes to the chain's
+// destination, -1 nothing; by default a real-sized file after exit code 0.
+const int kDefaultOutput = -2;
+void SetVlcBehaviour(int exitCode, int waitMs, int outputBytes = kDefaultOutput);
 void ReleaseVlc();
 void ForgetVlcCalls();
 int VlcCallCount();
@@ -40,7 +51,7 @@ void ClearSaved();
 void SetSaved(const char* name, int value);
 bool ReadSaved(const char* name, int* value);
 
-App Start();
+App Start(const StartOptions& options = StartOptions());
 void WaitForExit(App& app, DWORD ms = 15000);
 bool HasExited(const App& app);
 void Kill(App& app);

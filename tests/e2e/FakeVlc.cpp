@@ -1,8 +1,11 @@
 // Stands in for VLC.EXE in the end-to-end tests: records how it was started,
-// then waits and exits as the control file says.
+// then waits, writes its output and exits as the control file says.
 //
-// C:\fakevlc\control.txt holds "EXITCODE WAITMS"; WAITMS -1 waits until
-// C:\fakevlc\release exists. Each start N writes C:\fakevlc\call-N.txt:
+// C:\fakevlc\control.txt holds "EXITCODE WAITMS [BYTES]"; WAITMS -1 waits until
+// C:\fakevlc\release exists. Before it exits it writes BYTES bytes to the
+// destination of its stream-output chain, read as VLC reads it; BYTES -1
+// writes nothing, and without BYTES an exit code 0 writes a real-sized file.
+// Each start N writes C:\fakevlc\call-N.txt:
 //   line=<the whole command line>
 //   title=<the console title>
 //   arg=<one line per argument, split as Windows splits it>
@@ -17,6 +20,7 @@
 namespace {
 
 const char kDir[] = "C:\\fakevlc\\";
+const int kRealOutputBytes = 256 * 1024;
 
 std::string Narrow(const wchar_t* text)
 {
@@ -30,15 +34,19 @@ std::string PathOf(const char* name)
     return std::string(kDir) + name;
 }
 
-void ReadControl(int* exitCode, int* waitMs)
+void ReadControl(int* exitCode, int* waitMs, int* outputBytes)
 {
     *exitCode = 0;
     *waitMs = 0;
+    *outputBytes = kRealOutputBytes;
     FILE* f = fopen(PathOf("control.txt").c_str(), "r");
     if (!f)
         return;
-    if (fscanf(f, "%d %d", exitCode, waitMs) != 2)
+    int read = fscanf(f, "%d %d %d", exitCode, waitMs, outputBytes);
+    if (read < 2)
         *waitMs = 0;
+    if (read < 3)
+        *outputBytes = *exitCode == 0 ? kRealOutputBytes : -1;
     fclose(f);
 }
 
@@ -78,6 +86,95 @@ std::string DescribeStart()
     return record;
 }
 
+// Where a chain value ends, as VLC's chain parser finds it: at a comma or
+// brace, unless a quote or brace opens first; inside one a backslash hides
+// the next character.
+const char* ValueEnd(const char* p)
+{
+    while (*p == ' ')
+        ++p;
+    for (;; ++p) {
+        if (*p == '\0' || *p == ',' || *p == '}')
+            return p;
+        if (*p == '{' || *p == '"' || *p == '\'')
+            break;
+    }
+    char closing = *p == '{' ? '}' : *p;
+    for (++p;; ++p) {
+        if (*p == '\\') {
+            if (*++p == '\0')
+                return p;
+        } else if (*p == closing) {
+            return p + 1;
+        } else if (*p == '{' && closing == '}') {
+            p = ValueEnd(p) - 1;
+        } else if (*p == '\0') {
+            return p;
+        }
+    }
+}
+
+// VLC drops the backslash ahead of a backslash or a quote.
+std::string Unescape(const std::string& value)
+{
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size() &&
+            (value[i + 1] == '\\' || value[i + 1] == '\'' || value[i + 1] == '"'))
+            ++i;
+        out += value[i];
+    }
+    return out;
+}
+
+// The file a chain writes: the value of its dst. A dst that holds a chain of
+// its own (duplicate{dst=std{...}}) is unescaped, then parsed again.
+std::string ChainDestination(const std::string& chain)
+{
+    for (size_t at = chain.find("dst="); at != std::string::npos; at = chain.find("dst=", at + 4)) {
+        const char* start = chain.c_str() + at + 4;
+        const char* end = ValueEnd(start);
+        std::string value(start, end);
+        if (value.compare(0, 4, "std{") == 0)
+            return ChainDestination(Unescape(value.substr(4)));
+        if (!value.empty() && (value[0] == '"' || value[0] == '\'')) {
+            value = value.substr(1);
+            if (!value.empty() && (end[-1] == '"' || end[-1] == '\''))
+                value.pop_back();
+        }
+        return Unescape(value);
+    }
+    return "";
+}
+
+std::string Destination()
+{
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::string chain;
+    for (int i = 1; argv && i < argc; ++i) {
+        std::string arg = Narrow(argv[i]);
+        if (arg.compare(0, 6, ":sout=") == 0)
+            chain = arg.substr(6);
+    }
+    LocalFree(argv);
+    return ChainDestination(chain);
+}
+
+void WriteOutput(int bytes)
+{
+    std::string path = Destination();
+    if (bytes < 0 || path.empty())
+        return;
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+    std::string block(4096, 'V');
+    for (int left = bytes; left > 0; left -= static_cast<int>(block.size()))
+        fwrite(block.data(), 1, left < 4096 ? left : 4096, f);
+    fclose(f);
+}
+
 void Wait(int waitMs)
 {
     if (waitMs >= 0) {
@@ -99,12 +196,14 @@ int main()
     CreateDirectoryA(kDir, NULL);
     int exitCode = 0;
     int waitMs = 0;
-    ReadControl(&exitCode, &waitMs);
+    int outputBytes = 0;
+    ReadControl(&exitCode, &waitMs, &outputBytes);
     int n = NextCallNumber();
     char name[64];
     snprintf(name, sizeof name, "call-%d.txt", n);
     WriteWhole(PathOf(name), DescribeStart());
     Wait(waitMs);
+    WriteOutput(outputBytes);
     snprintf(name, sizeof name, "done-%d.txt", n);
     WriteWhole(PathOf(name), "done\n");
     return exitCode;

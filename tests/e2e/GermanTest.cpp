@@ -84,5 +84,26 @@ TEST_F(German, ConvertQuestionAndErrorBoxes)
     ExpectInputsEnabled(true);
 }
 
+TEST_F(German, ConversionThatWroteNothing)
+{
+    const std::string own = UserProfile();
+    const std::string profile = own.substr(0, own.rfind('\\') + 1) + "umgezogen";
+    CreateDirectoryA(profile.c_str(), NULL);
+    StartOptions options;
+    options.UserProfile = profile;
+    app = Start(options);
+    ClickAsync(app, 6);
+    HWND box = WaitForBox(app, "Konvertierung fehlgeschlagen");
+    ASSERT_TRUE(box != NULL);
+    EXPECT_EQ(profile + "\\Desktop\\Tesmora-Copy.vob\r\n\r\n"
+                        "VLC wurde beendet, hat aber keine brauchbare Datei geschrieben. Bitte die "
+                        "Quelle (Disc, Titel oder Datei) und die Parameter pr\xFC" "fen.\r\n\r\n"
+                        "Der Ordner existiert nicht: " + profile + "\\Desktop",
+              BoxText(box));
+    Answer(box, IDOK);
+    WaitForBoxGone(box);
+    ExpectIdle();
+}
+
 }  // namespace
 }  // namespace e2e

@@ -135,6 +135,7 @@ TEST_F(Convert, EachMethodAsVlcReceivesIt)
     int call = 0;
     for (const MethodCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "method " << c.Method);
+        DeleteOutputs();  // methods 2 and 3 write the same file
         Choose(app, 106, c.Method);
         std::string text = WithProfile(c.Method == 0 ? c.Text : std::string(source) + c.Text);
         EXPECT_EQ(text, Text(Item(app, 107)));

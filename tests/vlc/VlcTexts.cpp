@@ -6,6 +6,9 @@
 //               TAB audio TAB sub TAB palmode TAB ac3(0/1) TAB profile TAB clicks
 // clicks: comma-separated deint, 720p, ac3, pal (each one click).
 // Output lines: name TAB OutputFile TAB command line
+//
+// vlc_texts --judge FILES OUT: each input line "name TAB path" gives
+// "name TAB 1|0 TAB bytes", whether the program counts the file as written.
 #include <windows.h>
 
 #include <stdio.h>
@@ -22,8 +25,10 @@
 #include "ui/Params.h"
 #include "vlccmd/Compose.h"
 #include "vlccmd/OptionEdits.h"
+#include "vlccmd/Outcome.h"
 #include "vlccmd/TextOps.h"
 #include "vlccmd/VlcCommand.h"
+#include "winsvc/FileEnv.h"
 #include "tests/vlccmd/RedirectImport.h"
 #include "tests/vlccmd/TestDialog.h"
 
@@ -88,18 +93,47 @@ void ComposeCase(HWND window, const std::vector<std::string>& f, FILE* out)
     fprintf(out, "%s\t%s\t%s\n", f[0].c_str(), AppState.OutputFile, AppState.CommandLine);
 }
 
+std::string Chomped(const char* line)
+{
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// The check Convert makes after VLC has ended with 0.
+void Judge(FILE* in, FILE* out)
+{
+    char line[8192];
+    while (fgets(line, sizeof line, in) != NULL) {
+        std::vector<std::string> fields = Split(Chomped(line), '\t');
+        if (fields.size() != 2)
+            continue;
+        unsigned long long bytes = 0;
+        bool exists = ReadFileSize(fields[1].c_str(), &bytes);
+        fprintf(out, "%s\t%d\t%llu\n", fields[0].c_str(), IsUsableOutput(exists, bytes) ? 1 : 0,
+                bytes);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: vlc_texts CASES OUT\n");
+    bool judge = argc == 4 && strcmp(argv[1], "--judge") == 0;
+    if (argc != 3 && !judge) {
+        fprintf(stderr, "usage: vlc_texts CASES OUT | vlc_texts --judge FILES OUT\n");
         return 2;
     }
-    FILE* in = fopen(argv[1], "rb");
-    FILE* out = fopen(argv[2], "wb");
+    FILE* in = fopen(argv[judge ? 2 : 1], "rb");
+    FILE* out = fopen(argv[judge ? 3 : 2], "wb");
     if (in == NULL || out == NULL)
         return 2;
+    if (judge) {
+        Judge(in, out);
+        fclose(out);
+        return 0;
+    }
     // A refused De-int. click need not ring on the test machine.
     RedirectImport("user32.dll", "MessageBeep", reinterpret_cast<void*>(SilentBeep));
     CopyText(AppState.ProgramW6432Dir, kPathTextCap, "C:\\nowhere\\");
@@ -113,10 +147,7 @@ int main(int argc, char** argv)
         return 3;
     char line[8192];
     while (fgets(line, sizeof line, in) != NULL) {
-        std::string text = line;
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        std::vector<std::string> fields = Split(text, '\t');
+        std::vector<std::string> fields = Split(Chomped(line), '\t');
         if (fields.size() == 11)
             ComposeCase(window, fields, out);
     }

@@ -22,10 +22,15 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 WINE_RUN = os.path.join(REPO, "scripts", "wine-run.sh")
 
 WIN_VIDEO = "C:\\Videos\\Film.mpg"
+WIN_MISSING = "C:\\Videos\\Missing.mpg"  # no such file on the Linux side either
 WIN_SUBBED = "C:\\Videos\\Subtitled.mpg"  # dark picture, one audio track, one subtitle
 WIN_DVDS = ("dvdsimple:///D:", "dvdsimple:///E:")  # two titles; one subtitled title
 PROFILE = "C:\\Users\\user"
 ODD_PROFILE = "C:\\Users\\Anna Maria, O'Neil {1}"
+# Linux profile folders whose names hold the pairs VLC unescapes, "\\'" and
+# "\\\\": one quoted with \\" (it has a blank and an apostrophe), one plain.
+PAIRS_QUOTED = "o\\'t Hooft\\\\x"
+PAIRS_PLAIN = "c\\\\d\\\\\\e"
 TITLE_SECONDS = {1: 2.0, 2: 4.0}
 FILM_SECONDS = 3.0
 # Longer than the film: a 3 s DVD title came out of the H.264 methods here
@@ -36,12 +41,14 @@ PAL_SIZE, NTSC_SIZE = (720, 576), (720, 480)
 
 
 def case(name, method, video=True, title=0, audio=0, sub=0, pal=1, ac3=0, clicks="",
-         profile=PROFILE, drive=1, expect=None):
+         profile=PROFILE, drive=1, expect=None, linux_profile=None, empty_dvd=False):
+    """linux_profile: a folder name; the profile is then that Linux folder itself."""
     if video is True:
         video = WIN_VIDEO
     return dict(name=name, method=method, video=video or "", drive=drive,
                 title=title, audio=audio, sub=sub, pal=pal, ac3=ac3, clicks=clicks,
-                profile=profile, expect=expect or {})
+                profile=profile, expect=expect or {}, linux_profile=linux_profile,
+                empty_dvd=empty_dvd)
 
 
 def both_tones(seconds):
@@ -167,10 +174,27 @@ CASES = [
     case("odd-m2", 2, profile=ODD_PROFILE, audio=2,
          expect=dict(container="mpeg", video=("h264", PAL_SIZE), audio=[("mp2", HIGH)])),
     case("odd-m4", 4, profile=ODD_PROFILE, expect=dict(container="mp3", audio=[("mp3", LOW)])),
+    # Linux output folders with the pairs: only the doubled backslashes bring
+    # the file to where the path says.
+    case("pairs-quoted-m0", 0, linux_profile=PAIRS_QUOTED,
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), holds="\\\\'")),
+    case("pairs-quoted-m2-dvd", 2, video=False, title=3, linux_profile=PAIRS_QUOTED,
+         expect=dict(container="mpeg", video=("h264", PAL_SIZE))),
+    case("pairs-plain-m1", 1, linux_profile=PAIRS_PLAIN,
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), lacks='\\"')),
+    case("pairs-plain-m4", 4, audio=2, linux_profile=PAIRS_PLAIN,
+         expect=dict(container="mp3", audio=[("mp3", HIGH)])),
     # Play: the source alone, no vlc://quit.
     case("play-file", "play", expect=dict(play=FILM_SECONDS)),
     case("play-dvd-title2", "play", video=False, title=3, expect=dict(play=TITLE_SECONDS[2])),
 ]
+
+# Sources VLC cannot read: it still ends with 0 and leaves at most a few
+# bytes, which the program's own rule must reject.
+CASES += [case("missing-file-m%d" % m, m, video=WIN_MISSING, audio=2 if m == 4 else 0,
+               expect=dict(fails=True)) for m in range(5)]
+CASES += [case("empty-dvd-m%d" % m, m, video=False, title=3, empty_dvd=True,
+               expect=dict(fails=True)) for m in range(5)]
 
 NOTEWORTHY = re.compile(r"(unknown|does not exist|no suitable|deprecated|cannot|failed)", re.I)
 HARMLESS = re.compile(r"(PulseAudio|D-Bus|dbus|interface|globalhotkeys|Couldn't find device|"
@@ -224,7 +248,10 @@ def make_media(work):
                 '<subpicture lang="en"/><pgc><vob file="%s"/></pgc></titles></titleset>'
                 '</dvdauthor>' % (subbed_dvd, subbed))
     check_call(["dvdauthor", "-x", xml], env=dict(os.environ, VIDEO_FORMAT="PAL"))
-    return {WIN_VIDEO: film, WIN_SUBBED: subbed}, (dvd, subbed_dvd)
+    empty_dvd = os.path.join(media, "dvd-empty")
+    os.makedirs(os.path.join(empty_dvd, "VIDEO_TS"))
+    missing = os.path.join(media, "missing.mpg")
+    return {WIN_VIDEO: film, WIN_SUBBED: subbed, WIN_MISSING: missing}, (dvd, subbed_dvd), empty_dvd
 
 
 SUB_BOX = (200, 430, 520, 490)  # inside the subtitle's rectangle: x0, y0, x1, y1
@@ -309,16 +336,24 @@ def map_args(c, composed, videos, dvds, profile_dir):
         raise AssertionError("argv[0] is %r" % argv[0])
     win_out = composed["output"]
     linux_out = None
-    if win_out:
+    old = new = None
+    if win_out and c["linux_profile"]:
+        # The profile is already the Linux folder, escaped in the text as the
+        # program escaped it; only the desktop part's separators change.
+        old = win_out[len(c["profile"]):]
+        new = old.replace("\\", "/")
+        linux_out = c["profile"] + new
+    elif win_out:
         linux_out = profile_dir + win_out[len(c["profile"]):].replace("\\", "/")
+        old, new = win_out, linux_out
     mapped, hits = [], 0
     for arg in argv[1:]:
         arg = videos.get(arg, arg)
         for win_dvd, linux_dvd in zip(WIN_DVDS, dvds):
             if arg.startswith(win_dvd):
                 arg = "dvdsimple://" + linux_dvd + arg[len(win_dvd):]
-        if win_out and win_out in arg:
-            arg = arg.replace(win_out, linux_out)
+        if old and old in arg:
+            arg = arg.replace(old, new)
             hits += 1
         mapped.append(arg)
     if win_out and hits != 1:
@@ -401,10 +436,15 @@ def check_output(c, path, text):
     return problems
 
 
+def case_dir_of(work, c):
+    return os.path.join(work, "out", c["name"])
+
+
 def run_case(c, composed, videos, dvds, work):
     name = c["name"]
-    case_dir = os.path.join(work, "out", name)
-    profile_dir = os.path.join(case_dir, c["profile"].split("\\")[-1])
+    case_dir = case_dir_of(work, c)
+    profile_dir = c["profile"] if c["linux_profile"] else \
+        os.path.join(case_dir, c["profile"].split("\\")[-1])
     home = os.path.join(case_dir, "home")
     for d in (os.path.join(profile_dir, "Desktop"), home):
         os.makedirs(d)
@@ -427,14 +467,18 @@ def run_case(c, composed, videos, dvds, work):
     seconds = time.monotonic() - start
     with open(os.path.join(case_dir, "vlc.log"), "w") as f:
         f.write(" ".join(cmd) + "\n\n" + log)
-    problems = [] if rc == 0 else ["exit code %s" % rc]
+    fails = c["expect"].get("fails")
+    problems = [] if rc == 0 or fails else ["exit code %s" % rc]
+    if fails:
+        size = os.path.getsize(out_path) if os.path.isfile(out_path) else None
+        notes_rc = "exit code %s, %s" % (rc, "no file" if size is None else "%d bytes" % size)
     if play:
         if seconds < c["expect"]["play"] * 0.8:
             problems.append("played only %.1f s" % seconds)
         for bad in ("Your input can't be opened", "main input error", "VLC is unable to open"):
             if bad in log:
                 problems.append("VLC says: " + bad)
-    elif rc == 0:
+    elif rc == 0 and not fails:
         problems += check_output(c, out_path, composed["command"])
     notes = set()
     for line in log.splitlines():
@@ -442,7 +486,44 @@ def run_case(c, composed, videos, dvds, work):
                 and not HARMLESS.search(line):
             line = re.sub(r"^\[[0-9a-f]+\] ", "", line.strip())
             notes.add(re.sub(r"0x[0-9a-f]+", "0x...", line))
-    return name, seconds, problems, notes, args
+    if fails:
+        notes.add("unreadable source: " + notes_rc)
+    return name, seconds, problems, notes, args, out_path
+
+
+def judge_outputs(args, work, results):
+    """The program's own rule on every output: the real conversions pass it,
+    the runs from an unreadable source do not."""
+    by_name = {c["name"]: c for c in CASES}
+    files = os.path.join(work, "judge-in.txt")
+    verdicts_file = os.path.join(work, "judge-out.txt")
+    judged = []
+    with open(files, "w", encoding="cp1252", newline="\n") as f:
+        for name, _, _, _, _, out_path in results:
+            if out_path is None:
+                continue
+            # A plain name that Wine can reach, whatever the output folder holds.
+            link = os.path.join(case_dir_of(work, by_name[name]), "judged-output")
+            os.symlink(out_path, link)
+            f.write("%s\t%s\n" % (name, wine_win_path(link)))
+            judged.append(name)
+    check_call([WINE_RUN, args.texts, "--judge", wine_win_path(files), wine_win_path(verdicts_file)])
+    verdicts = {}
+    with open(verdicts_file, encoding="ascii") as f:
+        for line in f:
+            name, usable, size = line.rstrip("\n").split("\t")
+            verdicts[name] = (usable == "1", int(size))
+    for name, _, problems, _, _, _ in results:
+        if name not in judged:
+            continue
+        fails = by_name[name]["expect"].get("fails")
+        usable, size = verdicts.get(name, (None, 0))
+        if usable is None:
+            problems.append("not judged")
+        elif fails and usable:
+            problems.append("a failed run's %d bytes count as written" % size)
+        elif not fails and not usable and not problems:
+            problems.append("a real output of %d bytes counts as not written" % size)
 
 
 def main():
@@ -454,21 +535,28 @@ def main():
     started = time.monotonic()
     work = tempfile.mkdtemp(prefix="tesmora-vlc-")
     os.chmod(work, 0o755)
-    videos, dvds = make_media(work)
+    videos, dvds, empty_dvd = make_media(work)
+    for c in CASES:
+        if c["linux_profile"]:
+            c["profile"] = os.path.join(case_dir_of(work, c), c["linux_profile"])
     made = time.monotonic()
     composed = compose_texts(args, work)
     split = time.monotonic()
     results = []
     with concurrent.futures.ThreadPoolExecutor(6) as pool:
-        jobs = [pool.submit(run_case, c, composed[c["name"]], videos, dvds, work) for c in CASES]
+        jobs = [pool.submit(run_case, c, composed[c["name"]], videos,
+                            (empty_dvd, empty_dvd) if c["empty_dvd"] else dvds, work)
+                for c in CASES]
         for c, j in zip(CASES, jobs):
             try:
                 results.append(j.result())
             except Exception as error:  # one broken case must not hide the others
-                results.append((c["name"], 0.0, ["%s: %s" % (type(error).__name__, error)], set(), []))
+                results.append((c["name"], 0.0, ["%s: %s" % (type(error).__name__, error)], set(), [],
+                                None))
+    judge_outputs(args, work, results)
     failed = False
     notes = {}
-    for name, seconds, problems, case_notes, vlc_args in results:
+    for name, seconds, problems, case_notes, vlc_args, _ in results:
         print("%-22s %5.2f s  %s" % (name, seconds, "; ".join(problems) or "ok"))
         if problems:
             failed = True
