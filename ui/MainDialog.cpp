@@ -1,5 +1,7 @@
 #include "ui/MainDialog.h"
 
+#include <stdlib.h>
+
 #include "app/AppState.h"
 #include "ui/ControlIds.h"
 #include "ui/Layout.h"
@@ -9,6 +11,7 @@
 #include "ui/RunCommands.h"
 #include "vlccmd/Compose.h"
 #include "vlccmd/TextOps.h"
+#include "winsvc/FileEnv.h"
 #include "winsvc/Settings.h"
 #include "winsvc/Shell.h"
 
@@ -21,6 +24,8 @@ const UINT kInfoStyle = MB_OK | MB_USERICON;
 // The number lists show -1 to 64.
 const int kFirstNumber = -1;
 const int kLastNumber = 64;
+// The open-file dialog's limit on a chosen path.
+const size_t kMaxVideoPathChars = 259;
 
 void AddItem(HWND window, int id, const char* text)
 {
@@ -60,6 +65,16 @@ void ShowChosenFile(HWND window)
              Localized("Play/convert this file:\r\n\r\n", "Diese Datei abspielen/konvertieren:\r\n\r\n"));
     AppendText(text, sizeof text, AppState.VideoFile);
     ShowInfoBox(window, text, Localized("Got file:", "Gew\xE4hlte Datei:"), "I", kInfoStyle);
+}
+
+// VideoFile holds a chosen file. The option controls keep their enabled
+// states here.
+void UseChosenFile(HWND window)
+{
+    if (AppState.LastMethod < 1)
+        AppState.LastMethod = 1;
+    SelectListItem(window, IDC_METHOD, AppState.LastMethod);
+    BuildMethodParams(window);
 }
 
 void SetCheckStates(HWND window)
@@ -126,6 +141,16 @@ void RestoreNumbers(HWND window)
     SelectListItem(window, IDC_TITLE, AppState.TitleInt);
 }
 
+// "Open with", a file dropped on the exe: the one argument is the source.
+void OpenFileFromCommandLine(HWND window)
+{
+    char file[kMaxVideoPathChars + 1];
+    if (!FileFromArguments(__argc, __argv, kMaxVideoPathChars, file, sizeof file))
+        return;
+    CopyText(AppState.VideoFile, kLongTextCap, file);
+    UseChosenFile(window);
+}
+
 void OnInitDialog(HWND window)
 {
     CreateControls(window);
@@ -139,6 +164,7 @@ void OnInitDialog(HWND window)
     FillNumberLists(window);
     RestoreNumbers(window);
     BuildMethodParams(window);
+    OpenFileFromCommandLine(window);
 }
 
 void OnHelp(HWND window)
@@ -188,11 +214,7 @@ void OnOpen(HWND window)
             SelectListItem(window, IDC_DRIVE, AppState.DriveInt + 1);
         return;
     }
-    // The option controls keep their enabled states here.
-    if (AppState.LastMethod < 1)
-        AppState.LastMethod = 1;
-    SelectListItem(window, IDC_METHOD, AppState.LastMethod);
-    BuildMethodParams(window);
+    UseChosenFile(window);
 }
 
 void OnNumberSelected(HWND window, int id, int* field)

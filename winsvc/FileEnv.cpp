@@ -40,3 +40,19 @@ void ExpandEnv(char* text, size_t cap)
         return;
     CopyText(text, cap, expanded);
 }
+
+bool FileFromArguments(int argc, char** argv, size_t maxChars, char* out, size_t cap)
+{
+    CopyText(out, cap, "");
+    if (argc != 2 || argv[1][0] == '\0')
+        return false;
+    enum { kFullPathCap = 32768 };
+    static char full[kFullPathCap];
+    DWORD length = GetFullPathNameA(argv[1], kFullPathCap, full, NULL);
+    unsigned long long bytes = 0;
+    if (length == 0 || length >= kFullPathCap || length > maxChars || length >= cap ||
+        !ReadFileSize(full, &bytes))
+        return false;
+    CopyText(out, cap, full);
+    return true;
+}

@@ -10,3 +10,7 @@ bool FolderExists(const char* path);
 // Expands %NAME% references in place; the text stays as it was when the
 // expansion fails or needs more than 512 characters with its NUL.
 void ExpandEnv(char* text, size_t cap);
+// The file a program was started with: when the arguments (argv[1] on) are
+// exactly one that names an existing file, not a folder, whose full path has
+// at most maxChars characters, that full path; else false and an empty text.
+bool FileFromArguments(int argc, char** argv, size_t maxChars, char* out, size_t cap);

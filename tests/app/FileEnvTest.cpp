@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "winsvc/FileEnv.h"
 
@@ -74,6 +75,56 @@ TEST(ReadFileSize, SizesOfFilesOnlyAndFolders)
     EXPECT_FALSE(FolderExists(sized.c_str()));
     EXPECT_FALSE(FolderExists((folder + "missing").c_str()));
     EXPECT_FALSE(FolderExists(""));
+}
+
+struct ArgumentsCase {
+    const char* Name;
+    std::vector<std::string> Args;  // after the program's own name
+    size_t MaxChars;
+    bool Taken;
+    std::string Expected;
+};
+
+TEST(FileFromArguments, OneExistingFileWithinTheLimit)
+{
+    std::string folder = TempFolder();  // ends in a backslash
+    WriteFile(folder + "My Film.vob");
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+    const std::string full = folder + "My Film.vob";
+    const ArgumentsCase cases[] = {
+        {"full path", {full}, 259, true, full},
+        {"relative to the current folder", {"My Film.vob"}, 259, true, full},
+        {"dotted", {".\\sub\\..\\My Film.vob"}, 259, true, full},
+        {"no argument", {}, 259, false, ""},
+        {"two arguments", {full, full}, 259, false, ""},
+        {"missing", {folder + "None.vob"}, 259, false, ""},
+        {"a folder", {folder}, 259, false, ""},
+        {"a pattern", {folder + "My*.vob"}, 259, false, ""},
+        {"empty", {""}, 259, false, ""},
+        {"just within the limit", {full}, full.size(), true, full},
+        {"one over the limit", {full}, full.size() - 1, false, ""},
+    };
+    CreateDirectoryA((folder + "sub").c_str(), NULL);
+    for (const ArgumentsCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<char*> argv = {const_cast<char*>("Tesmora.exe")};
+        for (const std::string& arg : c.Args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(NULL);
+        char out[300] = "stale";
+        EXPECT_EQ(c.Taken, FileFromArguments(static_cast<int>(argv.size() - 1), argv.data(),
+                                             c.MaxChars, out, sizeof out));
+        EXPECT_EQ(c.Expected, out);
+    }
+    // A buffer too small for the path takes nothing rather than a cut path.
+    char* argv[] = {const_cast<char*>("Tesmora.exe"), const_cast<char*>(full.c_str()), NULL};
+    std::string small(full.size() + 8, '#');
+    EXPECT_FALSE(FileFromArguments(2, argv, 259, &small[0], full.size()));
+    EXPECT_STREQ("", small.c_str());
+    EXPECT_EQ(std::string(8, '#'), small.substr(full.size()));
+    SetCurrentDirectoryA(previous);
 }
 
 std::string Expanded(const char* text)
