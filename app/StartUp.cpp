@@ -2,9 +2,9 @@
 
 #include <string.h>
 
-#include "app/AppState.h"
+#include "state/AppState.h"
+#include "text/TextOps.h"
 #include "ui/MainDialog.h"
-#include "vlccmd/TextOps.h"
 #include "winsvc/FileEnv.h"
 
 namespace {
@@ -128,6 +128,7 @@ void ComposeAboutText()
 
 void PrepareAppState()
 {
+    InitAppState();
     memset(&AppState.DialogTemplate.Header, 0, sizeof AppState.DialogTemplate.Header);
     MeasureScreen();
     FillDialogTemplate(AppState.DpiScaleX, AppState.DpiScaleY);

@@ -12,5 +12,6 @@ void FillDialogTemplate(double dpiScaleX, double dpiScaleY);
 void SetLanguage(LANGID userLanguage);
 void SetProgramFilesDirs();
 void ComposeAboutText();
-// Steps 1 to 9 of start-up: everything before the window.
+// The record's initial values, then steps 1 to 9 of start-up: everything
+// before the window.
 void PrepareAppState();

@@ -1,6 +1,6 @@
 #include "ui/Layout.h"
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 #include "ui/ControlIds.h"
 
 namespace {

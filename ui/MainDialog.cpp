@@ -2,7 +2,8 @@
 
 #include <stdlib.h>
 
-#include "app/AppState.h"
+#include "state/AppState.h"
+#include "text/TextOps.h"
 #include "ui/ControlIds.h"
 #include "ui/Layout.h"
 #include "ui/Lists.h"
@@ -10,7 +11,6 @@
 #include "ui/Params.h"
 #include "ui/RunCommands.h"
 #include "vlccmd/Compose.h"
-#include "vlccmd/TextOps.h"
 #include "winsvc/FileEnv.h"
 #include "winsvc/Settings.h"
 #include "winsvc/Shell.h"
@@ -157,7 +157,9 @@ void OnInitDialog(HWND window)
     SetCheckStates(window);
     CopyText(AppState.VideoFile, kLongTextCap, "");
     SetIconAndTitle(window);
-    FillDriveList(window);
+    // Never cleared: it starts false.
+    if (FillDriveList(GetDlgItem(window, IDC_DRIVE)))
+        AppState.HasOpticalDrive = true;
     RestoreDrive(window);
     FillMethodList(window);
     RestoreMethod(window);

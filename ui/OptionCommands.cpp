@@ -1,9 +1,9 @@
 #include "ui/OptionCommands.h"
 
-#include "app/AppState.h"
+#include "state/AppState.h"
+#include "text/TextOps.h"
 #include "ui/ControlIds.h"
 #include "vlccmd/OptionEdits.h"
-#include "vlccmd/TextOps.h"
 
 namespace {
 

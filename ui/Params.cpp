@@ -1,12 +1,12 @@
 #include "ui/Params.h"
 
-#include "app/AppState.h"
+#include "state/AppState.h"
+#include "text/TextOps.h"
 #include "ui/ControlIds.h"
 #include "ui/Lists.h"
 #include "vlccmd/Compose.h"
-#include "vlccmd/TextOps.h"
-#include "vlccmd/VlcCommand.h"
 #include "winsvc/FileEnv.h"
+#include "winsvc/VlcLocation.h"
 
 namespace {
 
@@ -37,7 +37,14 @@ void BuildPlayCommand(HWND window)
     ReadDriveText(window, driveText);
     char source[kComposeTextCap];
     ComposePlaySource(AppState.VideoFile, driveText, AppState.TitleInt, source, sizeof source);
-    ComposeCommandLine(source, AppState.CommandLine, sizeof AppState.CommandLine);
+    BuildCommandLine(source);
+}
+
+void BuildCommandLine(const char* parameterText)
+{
+    char exe[kVlcPathCap];
+    FindVlcExe(AppState.ProgramW6432Dir, AppState.ProgramFilesDir, exe, sizeof exe);
+    ComposeCommandLine(exe, parameterText, AppState.CommandLine, sizeof AppState.CommandLine);
 }
 
 void BuildMethodParams(HWND window)

@@ -4,5 +4,8 @@
 
 // Composes AppState.CommandLine for the Play button.
 void BuildPlayCommand(HWND window);
+// AppState.CommandLine for parameterText: the VLC found now, quoted, a blank
+// and the text.
+void BuildCommandLine(const char* parameterText);
 // Sets AppState.OutputFile and writes the method's text into IDC_PARAMS.
 void BuildMethodParams(HWND window);

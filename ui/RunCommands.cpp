@@ -1,12 +1,11 @@
 #include "ui/RunCommands.h"
 
-#include "app/AppState.h"
+#include "state/AppState.h"
+#include "text/TextOps.h"
 #include "ui/ControlIds.h"
 #include "ui/Lists.h"
 #include "ui/Params.h"
 #include "vlccmd/Outcome.h"
-#include "vlccmd/TextOps.h"
-#include "vlccmd/VlcCommand.h"
 #include "winsvc/FileEnv.h"
 #include "winsvc/ProcessRunner.h"
 #include "winsvc/Settings.h"
@@ -162,7 +161,7 @@ void OnConvertCommand(HWND window)
     AppState.LastMethod = ListSelection(window, IDC_METHOD);
     AppState.DriveInt = ListSelection(window, IDC_DRIVE);
     GetDlgItemTextA(window, IDC_PARAMS, AppState.ParamsText, kLongTextCap);
-    ComposeCommandLine(AppState.ParamsText, AppState.CommandLine, kLongTextCap);
+    BuildCommandLine(AppState.ParamsText);
     if (OverwriteDeclined(window))
         return;
 

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "vlccmd/TextOps.h"
+#include "text/TextOps.h"
 
 // Each caption: number, NO-BREAK SPACE, "-", two NO-BREAK SPACEs, the caption.
 const char MethodNames[2][kMethodCount][kMethodNameCap] = {
@@ -158,6 +158,14 @@ void ComposeMp3(const MethodInputs& in, char* out, size_t cap)
 }
 
 }  // namespace
+
+void ComposeCommandLine(const char* vlcExe, const char* parameterText, char* out, size_t cap)
+{
+    CopyText(out, cap, "\"");
+    AppendText(out, cap, vlcExe);
+    AppendText(out, cap, "\" ");
+    AppendText(out, cap, parameterText);
+}
 
 void CutDriveText(const char* itemText, char* out, size_t cap)
 {

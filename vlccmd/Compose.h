@@ -30,6 +30,9 @@ struct MethodInputs {
     const char* OutputFile;  // expanded
 };
 
+// The command line: the quoted VLC path, a blank and parameterText, cut at
+// cap; out must not overlap either text.
+void ComposeCommandLine(const char* vlcExe, const char* parameterText, char* out, size_t cap);
 // The drive list item's text cut after its second character.
 void CutDriveText(const char* itemText, char* out, size_t cap);
 // What Play hands to VLC behind the executable.

@@ -1,6 +1,6 @@
 #include "vlccmd/OptionEdits.h"
 
-#include "vlccmd/TextOps.h"
+#include "text/TextOps.h"
 
 namespace {
 
@@ -8,6 +8,9 @@ const char kPlainChain[] = " :sout=\"#transcode";
 const char kDeinterlacedChain[] = " --sout-transcode-deinterlace :sout=\"#transcode";
 const char kMpegAudio[] = "acodec=mpga,ab=128,channels=2";
 const char kAc3Audio[] = "acodec=a52,ab=128,channels=2";
+const char k720pOff[] = "scale=1,";
+const char k720pOn[] = "width=1280,height=720,vfilter=canvas{width=1280,height=720,aspect=16:9},";
+const char k720pProbe[] = "width=1280,height=720,";
 
 // Where the text carries no frame rate, one goes ahead of the video bit rate.
 void InsertFrameRate(char* text, size_t cap, const char* withRate)
@@ -32,6 +35,15 @@ void EditAc3(char* text, size_t cap, bool on)
         ReplaceText(text, cap, kMpegAudio, kAc3Audio);
     else
         ReplaceText(text, cap, kAc3Audio, kMpegAudio);
+}
+
+void Toggle720p(const char* text, char* out)
+{
+    CopyText(out, kWorkTextCap, text);
+    if (FindTextNoCase(out, k720pOff) != kTextNotFound)
+        ReplaceText(out, kWorkTextCap, k720pOff, k720pOn);
+    else if (FindTextNoCase(out, k720pProbe) != kTextNotFound)
+        ReplaceText(out, kWorkTextCap, k720pOn, k720pOff);
 }
 
 void EditPalMode(char* text, size_t cap, int palMode)

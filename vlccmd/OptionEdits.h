@@ -1,5 +1,5 @@
-// The text edits behind the four option controls; Toggle720p (TextOps.h) is
-// the fourth. Each edits text in place, cut at cap.
+// The text edits behind the four option controls. Each edits text in place,
+// cut at cap, but for the 720p one, which writes a copy.
 #pragma once
 #include <stddef.h>
 
@@ -7,6 +7,8 @@
 void EditDeinterlace(char* text, size_t cap, bool on);
 // Exchanges the MPEG audio settings for the AC-3 ones (on) or back.
 void EditAc3(char* text, size_t cap, bool on);
+// Writes into out (kWorkTextCap bytes) text with the 720p pair exchanged.
+void Toggle720p(const char* text, char* out);
 // Brings frame rate and picture size in line with palMode: 1 PAL, 0 NTSC,
 // 2 no frame rate; other values change nothing.
 void EditPalMode(char* text, size_t cap, int palMode);

@@ -1,7 +1,7 @@
 #include "vlccmd/Outcome.h"
 
+#include "text/TextOps.h"
 #include "vlccmd/Compose.h"
-#include "vlccmd/TextOps.h"
 
 bool IsUsableOutput(bool exists, unsigned long long bytes)
 {

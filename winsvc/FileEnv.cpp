@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "vlccmd/TextOps.h"
+#include "text/TextOps.h"
 
 bool FileExists(const char* path)
 {

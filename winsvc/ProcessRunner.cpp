@@ -1,6 +1,6 @@
 #include "winsvc/ProcessRunner.h"
 
-#include "vlccmd/TextOps.h"
+#include "text/TextOps.h"
 
 namespace {
 

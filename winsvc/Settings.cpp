@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "vlccmd/TextOps.h"
+#include "text/TextOps.h"
 
 const char kSettingsKey[] = "SOFTWARE\\Tavrin\\Tesmora";
 

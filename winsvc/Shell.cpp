@@ -3,9 +3,7 @@
 #include <commdlg.h>
 #include <string.h>
 
-#include "app/AppState.h"
-#include "ui/ControlIds.h"
-#include "vlccmd/TextOps.h"
+#include "text/TextOps.h"
 
 namespace {
 
@@ -58,27 +56,26 @@ void FolderOfPath(const char* path, char* out, size_t cap)
     CopyText(out, cap, work);
 }
 
-void FillDriveList(HWND window)
+bool FillDriveList(HWND list)
 {
-    HWND list = GetDlgItem(window, IDC_DRIVE);
     SendMessageA(list, CB_RESETCONTENT, 0, 0);
     SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("- ? -"));
 
     char roots[kDriveRootsCap];
     DWORD length = GetLogicalDriveStringsA(kDriveRootsCap, roots);
     if (length == 0 || length >= kDriveRootsCap)
-        return;
+        return false;
     int added = 0;
     // Each root is four characters: letter, colon, backslash, NUL.
     for (const char* root = roots; *root != '\0' && added < kMaxOpticalDrives; root += 4) {
         if (GetDriveTypeA(root) != DRIVE_CDROM)
             continue;
-        AppState.HasOpticalDrive = true;
         char item[kDriveItemCap];
         CopyText(item, sizeof item, root);
         SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
         ++added;
     }
+    return added > 0;
 }
 
 bool ChooseVideoFile(HWND owner, char* fileBuffer, const char* title, DWORD filterIndex)

@@ -7,7 +7,8 @@ int ShowInfoBox(HWND owner, const char* text, const char* caption,
                 const char* iconName, UINT style);
 // path without its last backslash and what follows it, cut at cap.
 void FolderOfPath(const char* path, char* out, size_t cap);
-// Fills IDC_DRIVE with "- ? -" and at most two optical drive roots.
-void FillDriveList(HWND window);
+// Fills the drive list with "- ? -" and at most two optical drive roots;
+// true when it added a drive.
+bool FillDriveList(HWND driveList);
 // The open-file dialog; fileBuffer (AppState.VideoFile) receives the choice.
 bool ChooseVideoFile(HWND owner, char* fileBuffer, const char* title, DWORD filterIndex);

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "ExpectedLayout.h"
-#include "app/AppState.h"
 #include "app/StartUp.h"
+#include "state/AppState.h"
 #include "ui/Layout.h"
 
 namespace {

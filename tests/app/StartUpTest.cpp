@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/AppState.h"
 #include "app/StartUp.h"
+#include "state/AppState.h"
 
 namespace {
 
@@ -167,6 +167,7 @@ TEST(StartUp, LocalizedReturnsOneOfItsArgumentsUncopied)
 
 TEST(StartUp, InitialStateOfTheRecord)
 {
+    InitAppState();  // the first thing start-up does
     EXPECT_STREQ("mpga,ab=128,channels=2", AppState.AudioCodecSpec);
     EXPECT_STREQ("", AppState.VideoFile);
     EXPECT_EQ(0, AppState.DriveInt);

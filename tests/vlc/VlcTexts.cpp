@@ -18,7 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
+#include "state/AppState.h"
+#include "tests/vlccmd/RedirectImport.h"
+#include "tests/vlccmd/TestDialog.h"
+#include "text/TextOps.h"
 #include "ui/ControlIds.h"
 #include "ui/Layout.h"
 #include "ui/OptionCommands.h"
@@ -26,11 +29,8 @@
 #include "vlccmd/Compose.h"
 #include "vlccmd/OptionEdits.h"
 #include "vlccmd/Outcome.h"
-#include "vlccmd/TextOps.h"
-#include "vlccmd/VlcCommand.h"
 #include "winsvc/FileEnv.h"
-#include "tests/vlccmd/RedirectImport.h"
-#include "tests/vlccmd/TestDialog.h"
+#include "winsvc/VlcLocation.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ void ComposeCase(HWND window, const std::vector<std::string>& f, FILE* out)
         }
         // Convert: the box as it stands behind the quoted executable.
         GetDlgItemTextA(window, IDC_PARAMS, AppState.ParamsText, kLongTextCap);
-        ComposeCommandLine(AppState.ParamsText, AppState.CommandLine, kLongTextCap);
+        BuildCommandLine(AppState.ParamsText);
     }
     fprintf(out, "%s\t%s\t%s\n", f[0].c_str(), AppState.OutputFile, AppState.CommandLine);
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "text/TextOps.h"
 #include "vlccmd/Compose.h"
-#include "vlccmd/TextOps.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "text/TextOps.h"
 #include "vlccmd/Compose.h"
 #include "vlccmd/OptionEdits.h"
-#include "vlccmd/TextOps.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #pragma once
 #include <windows.h>
 
+#include "text/TextOps.h"
 #include "ui/ControlIds.h"
 #include "ui/Layout.h"
 #include "ui/OptionCommands.h"
 #include "vlccmd/Compose.h"
-#include "vlccmd/TextOps.h"
 
 inline void FillTestLists(HWND window)
 {

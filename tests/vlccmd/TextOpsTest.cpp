@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "vlccmd/TextOps.h"
+#include "text/TextOps.h"
+#include "vlccmd/OptionEdits.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
+#include "state/AppState.h"
+#include "tests/vlccmd/RedirectImport.h"
+#include "tests/vlccmd/TestDialog.h"
+#include "text/TextOps.h"
 #include "ui/ControlIds.h"
 #include "ui/Layout.h"
 #include "ui/OptionCommands.h"
 #include "ui/Params.h"
 #include "vlccmd/Compose.h"
-#include "vlccmd/TextOps.h"
-#include "vlccmd/VlcCommand.h"
-#include "tests/vlccmd/RedirectImport.h"
-#include "tests/vlccmd/TestDialog.h"
+#include "winsvc/VlcLocation.h"
 
 namespace {
 
@@ -200,7 +200,7 @@ TEST_F(WindowGlue, PlayCommandSetsTheListsBackAndQuotesTheExecutable)
     }
 }
 
-TEST_F(WindowGlue, VlcUnderProgramW6432WinsAndTheFallbackIsUntested)
+TEST_F(WindowGlue, VlcUnderProgramW6432WinsThenProgramFiles)
 {
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
@@ -220,24 +220,24 @@ TEST_F(WindowGlue, VlcUnderProgramW6432WinsAndTheFallbackIsUntested)
     CopyText(AppState.ProgramW6432Dir, kPathTextCap, both[0].c_str());
     CopyText(AppState.ProgramFilesDir, kPathTextCap, both[1].c_str());
     char exe[kVlcPathCap];
-    FindVlcExe(exe, sizeof exe);
+    FindVlcExe(AppState.ProgramW6432Dir, AppState.ProgramFilesDir, exe, sizeof exe);
     EXPECT_EQ(both[0] + "VideoLAN\\VLC\\VLC.EXE", exe);
 
     DeleteFileA((both[0] + "VideoLAN\\VLC\\VLC.EXE").c_str());
-    FindVlcExe(exe, sizeof exe);
+    FindVlcExe(AppState.ProgramW6432Dir, AppState.ProgramFilesDir, exe, sizeof exe);
     EXPECT_EQ(both[1] + "VideoLAN\\VLC\\VLC.EXE", exe);
 
     // An unexpanded variable names no folder; the fallback is not looked at.
     CopyText(AppState.ProgramW6432Dir, kPathTextCap, "%ProgramW6432%\\");
     CopyText(AppState.ProgramFilesDir, kPathTextCap, "C:\\none\\");
-    FindVlcExe(exe, sizeof exe);
+    FindVlcExe(AppState.ProgramW6432Dir, AppState.ProgramFilesDir, exe, sizeof exe);
     EXPECT_STREQ("C:\\none\\VideoLAN\\VLC\\VLC.EXE", exe);
 
     char line[kLongTextCap];
-    ComposeCommandLine("-vvv x", line, sizeof line);
+    ComposeCommandLine(exe, "-vvv x", line, sizeof line);
     EXPECT_STREQ("\"C:\\none\\VideoLAN\\VLC\\VLC.EXE\" -vvv x", line);
     char small[8];
-    ComposeCommandLine("-vvv x", small, sizeof small);
+    ComposeCommandLine(exe, "-vvv x", small, sizeof small);
     EXPECT_STREQ("\"C:\\non", small);
 }
 

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
-#include "ui/ControlIds.h"
 #include "winsvc/Shell.h"
 
 namespace {
@@ -20,10 +18,9 @@ protected:
         window_ = CreateWindowA("STATIC", "drives", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, NULL, NULL,
                                 GetModuleHandleA(NULL), NULL);
         list_ = CreateWindowA("COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 100,
-                              200, window_, reinterpret_cast<HMENU>(IDC_DRIVE), GetModuleHandleA(NULL), NULL);
+                              200, window_, reinterpret_cast<HMENU>(101), GetModuleHandleA(NULL), NULL);
         // Left from before: the fill starts over.
         SendMessageA(list_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("old item"));
-        AppState.HasOpticalDrive = false;
     }
     void TearDown() override { DestroyWindow(window_); }
     std::vector<std::string> Items()
@@ -48,9 +45,9 @@ TEST_F(FillDriveListTest, ThreeOpticalDrivesListTheFirstTwo)
     ASSERT_EQ(static_cast<UINT>(DRIVE_CDROM), GetDriveTypeA("D:\\"));
     ASSERT_EQ(static_cast<UINT>(DRIVE_CDROM), GetDriveTypeA("E:\\"));
     ASSERT_EQ(static_cast<UINT>(DRIVE_CDROM), GetDriveTypeA("F:\\"));
-    FillDriveList(window_);
+    bool added = FillDriveList(list_);
     EXPECT_EQ((std::vector<std::string>{"- ? -", "D:\\", "E:\\"}), Items());
-    EXPECT_TRUE(AppState.HasOpticalDrive);
+    EXPECT_TRUE(added);
     EXPECT_EQ(CB_ERR, SendMessageA(list_, CB_GETCURSEL, 0, 0));
 }
 
@@ -60,9 +57,9 @@ TEST_F(FillDriveListTest, NoOpticalDriveLeavesTheQuestionMarkAlone)
     DWORD length = GetLogicalDriveStringsA(sizeof roots, roots);
     for (const char* root = roots; root < roots + length && *root; root += 4)
         ASSERT_NE(static_cast<UINT>(DRIVE_CDROM), GetDriveTypeA(root)) << root;
-    FillDriveList(window_);
+    bool added = FillDriveList(list_);
     EXPECT_EQ(std::vector<std::string>{"- ? -"}, Items());
-    EXPECT_FALSE(AppState.HasOpticalDrive);
+    EXPECT_FALSE(added);
 }
 
 }  // namespace

@@ -45,7 +45,12 @@ struct AppStateRecord {
     alignas(4) DialogTemplateBlock DialogTemplate;
 };
 
+// Zero at load, so that its buffers take no room in the file; start-up sets
+// the initial values first of all.
 extern AppStateRecord AppState;
+
+// The record's initial values that are not zero.
+void InitAppState();
 
 // The German text when the interface is German, else the English one; no copy.
 const char* Localized(const char* english, const char* german);

@@ -1,6 +1,5 @@
-#include "vlccmd/TextOps.h"
+#include "text/TextOps.h"
 
-#include <stdio.h>
 #include <string.h>
 
 char* CopyText(char* dst, size_t cap, const char* src)
@@ -24,11 +23,45 @@ char* AppendText(char* dst, size_t cap, const char* src)
     return dst;
 }
 
+namespace {
+
+// value in decimal; unsigned arithmetic keeps INT_MIN whole.
+void FormatDecimal(int value, char* out)
+{
+    char digits[12];
+    size_t n = 0;
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    size_t at = 0;
+    if (value < 0)
+        out[at++] = '-';
+    while (n > 0)
+        out[at++] = digits[--n];
+    out[at] = '\0';
+}
+
+}  // namespace
+
 char* AppendFormattedInt(char* dst, size_t cap, const char* pattern, int value)
 {
-    char number[64];
-    snprintf(number, sizeof number, pattern, value);
-    return AppendText(dst, cap, number);
+    const char* mark = strstr(pattern, "%i");
+    if (mark == NULL)
+        return AppendText(dst, cap, pattern);
+    char number[12];
+    FormatDecimal(value, number);
+    size_t used = strnlen(dst, cap);
+    size_t head = static_cast<size_t>(mark - pattern);
+    if (used < cap) {
+        size_t room = cap - 1 - used;
+        size_t n = head < room ? head : room;
+        memcpy(dst + used, pattern, n);
+        dst[used + n] = '\0';
+    }
+    AppendText(dst, cap, number);
+    return AppendText(dst, cap, mark + 2);
 }
 
 namespace {
@@ -61,10 +94,6 @@ int FindFirst(const char* text, const char* sub, bool foldCase)
     return kTextNotFound;
 }
 
-const char k720pOff[] = "scale=1,";
-const char k720pOn[] = "width=1280,height=720,vfilter=canvas{width=1280,height=720,aspect=16:9},";
-const char k720pProbe[] = "width=1280,height=720,";
-
 }  // namespace
 
 int FindText(const char* text, const char* sub)
@@ -91,13 +120,4 @@ void ReplaceText(char* text, size_t cap, const char* find, const char* replaceme
     AppendText(work, kWorkTextCap, replacement);
     AppendText(work, kWorkTextCap, text + at + strlen(find));
     CopyText(text, cap, work);
-}
-
-void Toggle720p(const char* text, char* out)
-{
-    CopyText(out, kWorkTextCap, text);
-    if (FindTextNoCase(out, k720pOff) != kTextNotFound)
-        ReplaceText(out, kWorkTextCap, k720pOff, k720pOn);
-    else if (FindTextNoCase(out, k720pProbe) != kTextNotFound)
-        ReplaceText(out, kWorkTextCap, k720pOn, k720pOff);
 }

@@ -1,9 +1,8 @@
-#include "vlccmd/VlcCommand.h"
+#include "winsvc/VlcLocation.h"
 
 #include <string.h>
 
-#include "app/AppState.h"
-#include "vlccmd/TextOps.h"
+#include "text/TextOps.h"
 #include "winsvc/FileEnv.h"
 #include "winsvc/Settings.h"
 
@@ -53,26 +52,16 @@ bool FindInstalledVlc(char* out, size_t cap)
 
 }  // namespace
 
-void FindVlcExe(char* out, size_t cap)
+void FindVlcExe(const char* programW6432Dir, const char* programFilesDir, char* out, size_t cap)
 {
     char candidate[kVlcPathCap];
-    if (FindCandidate(AppState.ProgramW6432Dir, candidate, sizeof candidate) ||
-        FindCandidate(AppState.ProgramFilesDir, candidate, sizeof candidate) ||
+    if (FindCandidate(programW6432Dir, candidate, sizeof candidate) ||
+        FindCandidate(programFilesDir, candidate, sizeof candidate) ||
         FindInstalledVlc(candidate, sizeof candidate)) {
         CopyText(out, cap, candidate);
         return;
     }
     // Found nowhere: the %ProgramFiles% path, which the error box then shows.
-    CopyText(out, cap, AppState.ProgramFilesDir);
+    CopyText(out, cap, programFilesDir);
     AppendText(out, cap, kVlcUnderProgramFiles);
-}
-
-void ComposeCommandLine(const char* parameterText, char* out, size_t cap)
-{
-    char exe[kVlcPathCap];
-    FindVlcExe(exe, sizeof exe);
-    CopyText(out, cap, "\"");
-    AppendText(out, cap, exe);
-    AppendText(out, cap, "\" ");
-    AppendText(out, cap, parameterText);
 }

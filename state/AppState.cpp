@@ -1,0 +1,16 @@
+#include "state/AppState.h"
+
+#include "text/TextOps.h"
+#include "vlccmd/OptionEdits.h"
+
+AppStateRecord AppState;
+
+void InitAppState()
+{
+    CopyText(AppState.AudioCodecSpec, sizeof AppState.AudioCodecSpec, AudioCodecSpecFor(false));
+}
+
+const char* Localized(const char* english, const char* german)
+{
+    return AppState.IsGerman ? german : english;
+}

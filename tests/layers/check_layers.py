@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Every include of the product points down one order of layers, and the
+portable layers include nothing of Windows.
+
+    check_layers.py ROOT        check the tree at ROOT
+    check_layers.py --self-test  prove that a violation is found
+"""
+import os
+import re
+import sys
+import tempfile
+
+# Lowest first: a layer may include itself and the layers before it.
+LAYERS = ["text", "vlccmd", "winsvc", "state", "ui", "app"]
+PORTABLE = {"text", "vlccmd"}
+WINDOWS_HEADERS = re.compile(r"^(windows|winuser|winbase|commdlg|shellapi|shlobj|winreg)\.h$", re.I)
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def violations(root):
+    found = []
+    for layer in LAYERS:
+        folder = os.path.join(root, layer)
+        if not os.path.isdir(folder):
+            continue
+        for name in sorted(os.listdir(folder)):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.join(folder, name)
+            with open(path, encoding="latin-1") as f:
+                for number, line in enumerate(f, 1):
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    kind, target = m.groups()
+                    where = "%s/%s:%d" % (layer, name, number)
+                    if kind == '"':
+                        up = target.split("/")[0]
+                        if up in LAYERS and LAYERS.index(up) > LAYERS.index(layer):
+                            found.append("%s: %s includes %s, a layer above it" % (where, layer, target))
+                        elif up not in LAYERS:
+                            found.append("%s: %s is in no layer" % (where, target))
+                    elif layer in PORTABLE and WINDOWS_HEADERS.match(target):
+                        found.append("%s: portable %s includes <%s>" % (where, layer, target))
+    return found
+
+
+def self_test():
+    with tempfile.TemporaryDirectory() as root:
+        files = {
+            "text/A.h": '#include <string.h>\n',
+            "vlccmd/B.cpp": '#include "text/A.h"\n#include "ui/C.h"\n',
+            "winsvc/D.cpp": '#include <windows.h>\n#include "vlccmd/B.h"\n',
+            "vlccmd/E.cpp": '#include <windows.h>\n',
+            "ui/C.h": '#include "tests/x.h"\n',
+        }
+        for rel, text in files.items():
+            os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
+            with open(os.path.join(root, rel), "w") as f:
+                f.write(text)
+        got = violations(root)
+        want = ["vlccmd/B.cpp:2", "vlccmd/E.cpp:1", "ui/C.h:1"]
+        missed = [w for w in want if not any(g.startswith(w) for g in got)]
+        if missed or len(got) != len(want):
+            print("self-test failed: found %r" % got)
+            return 1
+    print("self-test: the three planted violations were found, nothing else")
+    return 0
+
+
+def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
+    found = violations(sys.argv[1])
+    for v in found:
+        print(v)
+    print("layers: %s" % " -> ".join(LAYERS))
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
