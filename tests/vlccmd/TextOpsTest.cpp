@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -183,6 +184,29 @@ TEST(TextOps, CopyAppendAndFormatCutAtCapacity)
     char wide[32] = "";
     AppendFormattedInt(wide, sizeof wide, ":audio-track=%i ", INT_MAX - 1);
     EXPECT_STREQ(":audio-track=2147483646 ", wide);
+}
+
+// The formatting is the program's own; the C library's printf is the model.
+TEST(TextOps, FormattedIntAsPrintfWritesItAtEveryCapacity)
+{
+    const char* patterns[] = {"%i", "#%i:0", ":audio-track=%i ", ":sub-track=%i ", "-track-%i", "x"};
+    const int values[] = {0, 1, 9, 10, -1, -10, 123456789, INT_MAX, INT_MIN, INT_MIN + 1};
+    for (const char* pattern : patterns) {
+        for (int value : values) {
+            char model[64];
+            snprintf(model, sizeof model, "ab%s", pattern);
+            if (strstr(pattern, "%i"))
+                snprintf(model, sizeof model, (std::string("ab") + pattern).c_str(), value);
+            for (size_t cap = 1; cap <= strlen(model) + 2; ++cap) {
+                GuardedBuffer buffer(cap);
+                CopyText(buffer.Data(), buffer.Cap, "ab");
+                AppendFormattedInt(buffer.Data(), buffer.Cap, pattern, value);
+                EXPECT_EQ(std::string(model).substr(0, cap - 1), buffer.Data())
+                    << pattern << " " << value << " cap " << cap;
+                EXPECT_TRUE(buffer.GuardIntact());
+            }
+        }
+    }
 }
 
 }  // namespace
