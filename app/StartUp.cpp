@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "res/Version.h"
+
 #include "state/AppState.h"
 #include "text/TextOps.h"
 #include "ui/MainDialog.h"
@@ -15,7 +17,7 @@ const DWORD kPalLanguagesHigh = 0x00000010;  // ids 32 to 63: only 36
 
 const char kAboutLinesEnglish[] =
     "\r\n"
-    "Version 2.6.0.1\r\n"
+    "Version " TESMORA_VERSION_TEXT "\r\n"
     "tesmora@tavrin.example\r\n"
     "\r\n"
     "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-\r\n"
@@ -31,7 +33,7 @@ const char kAboutLinesEnglish[] =
 
 const char kAboutLinesGerman[] =
     "\r\n"
-    "Version 2.6.0.1\r\n"
+    "Version " TESMORA_VERSION_TEXT "\r\n"
     "tesmora@tavrin.example\r\n"
     "\r\n"
     "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-\r\n"

@@ -13,6 +13,8 @@ import tempfile
 # Lowest first: a layer may include itself and the layers before it.
 LAYERS = ["text", "vlccmd", "winsvc", "state", "ui", "app"]
 PORTABLE = {"text", "vlccmd"}
+# Data, not code: the version and the icon, which any layer may name.
+RESOURCES = "res"
 WINDOWS_HEADERS = re.compile(r"^(windows|winuser|winbase|commdlg|shellapi|shlobj|winreg)\.h$", re.I)
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
@@ -38,7 +40,7 @@ def violations(root):
                         up = target.split("/")[0]
                         if up in LAYERS and LAYERS.index(up) > LAYERS.index(layer):
                             found.append("%s: %s includes %s, a layer above it" % (where, layer, target))
-                        elif up not in LAYERS:
+                        elif up not in LAYERS and up != RESOURCES:
                             found.append("%s: %s is in no layer" % (where, target))
                     elif layer in PORTABLE and WINDOWS_HEADERS.match(target):
                         found.append("%s: portable %s includes <%s>" % (where, layer, target))
