@@ -15,6 +15,10 @@ packages=(
   clang python3 procps
 )
 
+# The user locales the tests run Wine under: English, and Swiss German for
+# the German interface.
+locales=(en_US.UTF-8 en_GB.UTF-8 de_CH.UTF-8)
+
 missing=()
 for p in "${packages[@]}"; do
   name=${p%%:*}; arch=${p#*:}
@@ -37,12 +41,26 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The German interface is tested under a Swiss German user locale.
-if ! locale -a 2>/dev/null | grep -qi '^de_CH\.utf-\?8$'; then
-  echo "setup: generating de_CH.UTF-8 and en_GB.UTF-8"
-  for l in "de_CH.UTF-8 UTF-8" "en_GB.UTF-8 UTF-8" "en_US.UTF-8 UTF-8"; do
-    grep -qx "$l" /etc/locale.gen 2>/dev/null || echo "$l" | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+locale_present() {
+  # locale -a spells them en_US.utf8.
+  locale -a 2>/dev/null | grep -qix "${1%%.*}\.utf-\?8"
+}
+absent=()
+for l in "${locales[@]}"; do
+  locale_present "$l" || absent+=("$l")
+done
+if [ ${#absent[@]} -gt 0 ]; then
+  echo "setup: generating ${absent[*]}"
+  for l in "${absent[@]}"; do
+    grep -qx "$l UTF-8" /etc/locale.gen 2>/dev/null ||
+      echo "$l UTF-8" | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
   done
   "${sudo_cmd[@]}" locale-gen >/dev/null
+  for l in "${absent[@]}"; do
+    if ! locale_present "$l"; then
+      echo "setup: $l is still missing after locale-gen" >&2
+      exit 1
+    fi
+  done
 fi
 echo "setup: all tools present"
