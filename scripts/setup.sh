@@ -32,13 +32,27 @@ done
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
+# apt, debconf and the packages' scripts print notes and warnings on a fresh
+# machine that need no action; their output is shown only when a step fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+quietly() {
+  if ! "$@" >>"$log" 2>&1; then
+    echo "setup: failed: $*" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    "${sudo_cmd[@]}" dpkg --add-architecture i386
+    quietly "${sudo_cmd[@]}" dpkg --add-architecture i386
   fi
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  quietly "${sudo_cmd[@]}" apt-get update -qq
+  # Through env, because sudo drops the caller's environment.
+  quietly "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 locale_present() {
@@ -53,9 +67,9 @@ if [ ${#absent[@]} -gt 0 ]; then
   echo "setup: generating ${absent[*]}"
   for l in "${absent[@]}"; do
     grep -qx "$l UTF-8" /etc/locale.gen 2>/dev/null ||
-      echo "$l UTF-8" | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+      echo "$l UTF-8" | quietly "${sudo_cmd[@]}" tee -a /etc/locale.gen
   done
-  "${sudo_cmd[@]}" locale-gen >/dev/null
+  quietly "${sudo_cmd[@]}" locale-gen
   for l in "${absent[@]}"; do
     if ! locale_present "$l"; then
       echo "setup: $l is still missing after locale-gen" >&2
