@@ -4,7 +4,13 @@
 # everything else on Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+# glibc keeps the locale archive a process first opened: the rest runs in
+# a fresh process, which sees the locales that setup may just have made.
+if [ -z "${TESMORA_SET_UP:-}" ]; then
+  bash scripts/setup.sh
+  TESMORA_SET_UP=1 exec bash scripts/test.sh
+fi
+unset TESMORA_SET_UP
 jobs=$(nproc)
 
 cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug -DTESMORA_SANITIZE=ON >/dev/null
