@@ -17,6 +17,9 @@ cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Debug -DTESMORA_SANITIZE=ON >/dev/
 cmake --build build/native -j"$jobs"
 (cd build/native && ctest --output-on-failure -j"$jobs")
 
-cmake -S . -B build -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The toolchain file counts only when the cache is made; on every later
+# run CMake would warn that it went unused.
+cmake --no-warn-unused-cli -S . -B build -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$jobs"
 cd build && ctest --output-on-failure -j"$jobs"
