@@ -3,7 +3,13 @@
 # Without a display it runs on Xvfb, saves a screenshot and closes the window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+# glibc keeps the locale archive a process first opened: the rest runs in
+# a fresh process, which sees the locales that setup may just have made.
+if [ -z "${TESMORA_SET_UP:-}" ]; then
+  bash scripts/setup.sh
+  TESMORA_SET_UP=1 exec bash scripts/run.sh
+fi
+unset TESMORA_SET_UP
 bash scripts/build.sh
 export TESMORA_WINE_DIR="$PWD/build/wine-run"
 had_display=${DISPLAY:-}

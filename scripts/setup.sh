@@ -15,6 +15,10 @@ packages=(
   clang python3 procps
 )
 
+# The user locales the tests run Wine under: English, and Swiss German for
+# the German interface.
+locales=(en_US.UTF-8 en_GB.UTF-8 de_CH.UTF-8)
+
 missing=()
 for p in "${packages[@]}"; do
   name=${p%%:*}; arch=${p#*:}
@@ -28,21 +32,49 @@ done
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
+# apt, debconf and the packages' scripts print notes and warnings on a fresh
+# machine that need no action; their output is shown only when a step fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+quietly() {
+  if ! "$@" >>"$log" 2>&1; then
+    echo "setup: failed: $*" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    "${sudo_cmd[@]}" dpkg --add-architecture i386
+    quietly "${sudo_cmd[@]}" dpkg --add-architecture i386
   fi
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  quietly "${sudo_cmd[@]}" apt-get update -qq
+  # Through env, because sudo drops the caller's environment.
+  quietly "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The German interface is tested under a Swiss German user locale.
-if ! locale -a 2>/dev/null | grep -qi '^de_CH\.utf-\?8$'; then
-  echo "setup: generating de_CH.UTF-8 and en_GB.UTF-8"
-  for l in "de_CH.UTF-8 UTF-8" "en_GB.UTF-8 UTF-8" "en_US.UTF-8 UTF-8"; do
-    grep -qx "$l" /etc/locale.gen 2>/dev/null || echo "$l" | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+locale_present() {
+  # locale -a spells them en_US.utf8.
+  locale -a 2>/dev/null | grep -qix "${1%%.*}\.utf-\?8"
+}
+absent=()
+for l in "${locales[@]}"; do
+  locale_present "$l" || absent+=("$l")
+done
+if [ ${#absent[@]} -gt 0 ]; then
+  echo "setup: generating ${absent[*]}"
+  for l in "${absent[@]}"; do
+    grep -qx "$l UTF-8" /etc/locale.gen 2>/dev/null ||
+      echo "$l UTF-8" | quietly "${sudo_cmd[@]}" tee -a /etc/locale.gen
   done
-  "${sudo_cmd[@]}" locale-gen >/dev/null
+  quietly "${sudo_cmd[@]}" locale-gen
+  for l in "${absent[@]}"; do
+    if ! locale_present "$l"; then
+      echo "setup: $l is still missing after locale-gen" >&2
+      exit 1
+    fi
+  done
 fi
 echo "setup: all tools present"
