@@ -1,60 +1,146 @@
 #!/usr/bin/env bash
-# Measures Tesmora.exe beside an empty dialog program built by the same
-# toolchain, in one run on Wine (a prefix and Xvfb of their own):
-# the exe's size, the time from process start to the window being shown
-# (median of 5 starts), and the CPU time and peak memory of the program's
-# Wine process over 10 s, Tesmora while a fake VLC plays, the empty dialog idle.
-#   bash scripts/bench-program.sh [BUILD-DIR]     (default: build)
+# Measures Tesmora.exe beside two floors built by the same toolchain, in one
+# run on Wine (a prefix and Xvfb of their own): an empty dialog, and the same
+# window with Tesmora's 22 controls but none of its start-up work.
+# For each: the exe's size; the time from process start to the window being
+# shown (median of RUNS starts, the programs taking turns); the processor time
+# of its Wine process up to the window, from the window to the end of the
+# stretch, and over the stretch itself (Tesmora: the fake VLC running SECONDS
+# after a click on Play; the floors: idle as long); its peak memory.
+# The probe and the fake VLC wait at each mark until this script has read
+# /proc, so every figure starts and ends at its mark.
+#   bash scripts/bench-program.sh [BUILD-DIR] [RUNS] [SECONDS]   (build, 11, 10)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
-cmake --build "$build" -j8 --target Tesmora e2e_driver bench_probe >/dev/null
+runs=${2:-11}
+seconds=${3:-10}
+cmake --build "$build" -j8 --target Tesmora e2e_driver bench_probe controls_floor >/dev/null
 export TESMORA_BUILD=$build
 tick=$(getconf CLK_TCK)
 
-# cpu_ticks PID: user + system time of a process, in clock ticks.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+labels=(tesmora empty-dialog controls-floor)
+declare -A exe=([tesmora]=$build/Tesmora.exe
+                [empty-dialog]=$build/tests/e2e/empty_dialog.exe
+                [controls-floor]=$build/tests/e2e/controls_floor.exe)
+declare -A title=([tesmora]="Tesmora - " [empty-dialog]="Empty - " [controls-floor]="Controls - ")
+declare -A mode=([tesmora]=play [empty-dialog]=idle [controls-floor]=idle)
+
+group=$build/e2e/bench
+out=$build/e2e/bench.log
+marks=$group/prefix/drive_c/bench
+rm -rf "$out" "$group"   # no mark of an earlier run
+mkdir -p "$build/e2e"
+
+# A sleep without a fork: a read that times out on a pipe nobody writes.
+exec {nap_fd}<> <(:)
+nap() { read -r -t "$1" -u "$nap_fd" _ || true; }
+
+probe_args=()
+for l in "${labels[@]}"; do
+  probe_args+=("$l" "Z:${exe[$l]//\//\\}" "${title[$l]}" "${mode[$l]}")
+done
+bash tests/e2e/run-group.sh bench none en_US.UTF-8 "$build/tests/e2e/bench_probe.exe" \
+  "$runs" "$seconds" "${probe_args[@]}" >"$out" 2>&1 &
+runner=$!
+
+# wait_mark NAME SECONDS: polls every 2 ms, so a mark is seen at once.
+wait_mark() {
+  local i limit=$(($2 * 500))
+  for ((i = 0; i < limit; i++)); do
+    [ -e "$marks/$1" ] && return 0
+    ((i % 500 == 0)) && ! kill -0 "$runner" 2>/dev/null && break
+    nap 0.002
+  done
+  echo "bench: no mark $1 (see $out)" >&2
+  exit 1
+}
+ack() { : >"$marks/$1.ack"; }
+
+# ticks PID VAR: user + system time of the process in clock ticks, without a
+# fork. The fields after the name: state is 3, utime 14, stime 15.
+ticks() {
+  local stat fields
+  read -r stat <"/proc/$1/stat"
+  read -ra fields <<<"${stat##*) }"
+  printf -v "$2" '%d' $((fields[11] + fields[12]))
+}
+# run_ns PID VAR: nanoseconds on a processor, summed over the live threads;
+# finer than the ticks, but blind to threads that have ended, so the thread
+# list goes along (VAR_tids) to tell whether two readings can be compared.
+run_ns() {
+  local task line sum=0 tids=
+  for task in /proc/$1/task/*; do
+    read -r line <"$task/schedstat" || continue
+    sum=$((sum + ${line%% *}))
+    tids+=${task##*/},
+  done
+  printf -v "$2" '%d' "$sum"
+  printf -v "${2}_tids" '%s' "$tids"
+}
+# read_cpu PID NAME: both readings at a mark.
+read_cpu() { ticks "$1" "tk_$2"; run_ns "$1" "ns_$2"; }
+ms() { awk -v n="$1" 'BEGIN {printf "%.1f", n / 1e6}'; }
 peak_kb() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
 
-# linux_pid NAME PREFIX: the Wine process of NAME running in PREFIX.
+# linux_pid NAME: the Wine process whose own program is NAME in this prefix.
+# The probe's command line names the program too, so the first word decides.
 linux_pid() {
-  local pid
+  local pid arg0
   for pid in $(pgrep -f "$1"); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$2"; then
+    IFS= read -r -d '' arg0 <"/proc/$pid/cmdline" 2>/dev/null || true
+    arg0=${arg0##*[\\/]}
+    [ "${arg0,,}" = "${1,,}" ] || continue
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$group/prefix"; then
       echo "$pid"; return 0
     fi
   done
   return 1
 }
 
-measure() {  # measure LABEL EXE TITLE-PREFIX [play]
-  local label=$1 exe=$2 title=$3 mode=${4:-}
-  local group=$build/e2e/bench-$label
-  local out=$group.log
-  rm -rf "$out" "$group"   # no marker of an earlier run
-  bash tests/e2e/run-group.sh "bench-$label" none en_US.UTF-8 \
-    "$build/tests/e2e/bench_probe.exe" "Z:${exe//\//\\}" "$title" 5 10 $mode >"$out" 2>&1 &
-  local runner=$!
-  local bench=$group/prefix/drive_c/bench
-  for _ in $(seq 1 600); do [ -e "$bench/start" ] && break; sleep 0.1; done
-  local pid=
-  for _ in $(seq 1 50); do
-    pid=$(linux_pid "$(basename "$exe")" "$group/prefix") && break
-    sleep 0.1
-  done
-  [ -n "$pid" ] || { echo "bench: no Wine process for $label" >&2; exit 1; }
-  local t0; t0=$(cpu_ticks "$pid")
-  for _ in $(seq 1 300); do [ -e "$bench/end" ] && break; sleep 0.1; done
-  local t1; t1=$(cpu_ticks "$pid")
-  local peak; peak=$(peak_kb "$pid")
-  touch "$bench/read"
-  wait "$runner"
-  local median
-  median=$(awk '/^window_ms/ {print $2}' "$out" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-  printf '%-14s %9d B %10s ms %8.2f s %8d kB\n' "$label" "$(stat -c %s "$exe")" "$median" \
-    "$(awk -v a="$t0" -v b="$t1" -v t="$tick" 'BEGIN {print (b - a) / t}')" "$peak"
-}
+declare -A up shown_to_end stretch peak up_ms shown_to_end_ms stretch_ms
+for l in "${labels[@]}"; do
+  wait_mark "$l-started" 600
+  pid=
+  for _ in $(seq 1 100); do pid=$(linux_pid "$(basename "${exe[$l]}")") && break; nap 0.02; done
+  [ -n "$pid" ] || { echo "bench: no Wine process for $l" >&2; exit 1; }
+  wait_mark "$l-shown" 60;  read_cpu "$pid" shown; ack "$l-shown"
+  wait_mark "$l-start" 60;  read_cpu "$pid" start; ack "$l-start"
+  wait_mark "$l-end" $((seconds + 60)); read_cpu "$pid" end; ack "$l-end"
+  wait_mark "$l-peak" 60;   peak[$l]=$(peak_kb "$pid"); ack "$l-peak"
+  up[$l]=$tk_shown
+  shown_to_end[$l]=$((tk_end - tk_shown))
+  stretch[$l]=$((tk_end - tk_start))
+  up_ms[$l]=$(ms "$ns_shown")
+  shown_to_end_ms[$l]=$(ms $((ns_end - ns_shown)))
+  stretch_ms[$l]=$(ms $((ns_end - ns_start)))
+  [ "$ns_shown_tids" = "$ns_end_tids" ] || shown_to_end_ms[$l]+="?"
+  [ "$ns_start_tids" = "$ns_end_tids" ] || stretch_ms[$l]+="?"
+done
+wait "$runner" || { echo "bench: the probe failed (see $out)" >&2; exit 1; }
 
-printf '%-14s %11s %13s %10s %11s\n' program "exe size" "to window" "CPU 10 s" "peak RSS"
-measure tesmora "$build/Tesmora.exe" "Tesmora - " play
-measure empty-dialog "$build/tests/e2e/empty_dialog.exe" "Empty - "
+# median LABEL: of the window_ms lines; range LABEL: lowest-highest.
+starts() { awk -v l="$1" '$1 == "window_ms" && $2 == l && NF == 3 {print $3}' "$out" | sort -n; }
+median() { starts "$1" | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+range() { starts "$1" | awk 'NR == 1 {lo = $1} {hi = $1} END {print lo "-" hi}'; }
+sec() { awk -v t="$1" -v k="$tick" 'BEGIN {printf "%.2f", t / k}'; }
+
+printf '%d starts each, stretch %d s. CPU of the Wine process: s from /proc/PID/stat (1 tick = %s s),\n' \
+  "$runs" "$seconds" "$(sec 1)"
+printf '(ms) from the threads'"'"' schedstat, "?" where the threads changed between the marks.\n'
+printf '%-15s %7s %9s %13s %14s %16s %14s %8s\n' program "exe B" "window ms" "range ms" \
+  "CPU up" "CPU shown-end" "CPU run" "peak kB"
+for l in "${labels[@]}"; do
+  printf '%-15s %7d %9s %13s %5s %8s %5s %10s %5s %8s %8d\n' "$l" "$(stat -c %s "${exe[$l]}")" \
+    "$(median "$l")" "$(range "$l")" "$(sec "${up[$l]}")" "(${up_ms[$l]})" \
+    "$(sec "${shown_to_end[$l]}")" "(${shown_to_end_ms[$l]})" \
+    "$(sec "${stretch[$l]}")" "(${stretch_ms[$l]})" "${peak[$l]}"
+done
+for floor in empty-dialog controls-floor; do
+  awk -v a="$(median tesmora)" -v b="$(median "$floor")" -v f="$floor" \
+    'BEGIN {printf "tesmora / %-15s %.2f\n", f, a / b}'
+done
+echo "window ms: median and range of the starts. CPU up: from the process's start to its window"
+echo "shown; CPU shown-end: from there to the end of the stretch (tesmora: Play, starting VLC, the"
+echo "wait); CPU run: tesmora from the fake VLC's start to its exit, the floors idle as long; peak:"
+echo "VmHWM at the end. CPU and peak are of the one start with the stretch."

@@ -1,17 +1,36 @@
-// Measures a dialog program for scripts/bench-program.sh: the time from
-// process start to its window being shown, then a measured stretch of 10 s
-// (Tesmora: while the fake VLC plays; any other program: idle) marked by
-// C:\bench\start and C:\bench\end for the script, which reads /proc.
-//   bench_probe.exe EXE TITLE-PREFIX RUNS SECONDS [play]
+// Measures dialog programs side by side for scripts/bench-program.sh.
+//   bench_probe.exe RUNS SECONDS LABEL EXE TITLE-PREFIX MODE [LABEL EXE TITLE-PREFIX MODE]...
+// First RUNS rounds of starts, one start of each program per round, each
+// printed as "window_ms LABEL MS": the time from CreateProcess to a visible
+// window of the program whose title begins with TITLE-PREFIX.
+// Then one measured stretch per program, which the script follows through
+// marks in C:\bench: LABEL-started (no wait, the script looks up the process),
+// then LABEL-shown, LABEL-start, LABEL-end and LABEL-peak, at each of which the
+// writer waits for MARK.ack, so the script reads /proc at the mark itself.
+// MODE "play" clicks Play 0.5 s after the window shows, with the fake VLC
+// running SECONDS and writing LABEL-start and LABEL-end itself; MODE "idle"
+// writes them 0.5 s and 0.5 s + SECONDS after the window shows.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
+const char kMarks[] = "C:\\bench\\";
+const DWORD kSettleMs = 500;
+
+struct Program {
+    std::string Label;
+    std::string Exe;
+    std::string Prefix;
+    bool Play;
+};
+
 struct Search {
-    DWORD Thread;
     const char* Prefix;
     HWND Found;
 };
@@ -28,31 +47,65 @@ BOOL CALLBACK FindShown(HWND window, LPARAM data)
     return TRUE;
 }
 
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to)
+double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to)
 {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(to.QuadPart - from.QuadPart) / frequency.QuadPart;
+    return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / frequency.QuadPart;
 }
 
-HWND StartAndWait(const char* exe, const char* prefix, PROCESS_INFORMATION* process, double* ms)
+bool Exists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string MarkPath(const Program& program, const char* mark)
+{
+    return kMarks + program.Label + "-" + mark;
+}
+
+void Touch(const std::string& path)
+{
+    FILE* f = fopen(path.c_str(), "w");
+    if (f)
+        fclose(f);
+}
+
+// Gives up after two minutes, so that a script that went away hangs nothing.
+void WaitFor(const std::string& path)
+{
+    for (int i = 0; i < 120000 && !Exists(path); ++i)
+        Sleep(1);
+}
+
+void Handshake(const Program& program, const char* mark)
+{
+    std::string path = MarkPath(program, mark);
+    Touch(path);
+    WaitFor(path + ".ack");
+}
+
+HWND StartAndWait(const Program& program, PROCESS_INFORMATION* process, double* ms,
+                  bool announce)
 {
     char line[1024];
-    snprintf(line, sizeof line, "\"%s\"", exe);
+    snprintf(line, sizeof line, "\"%s\"", program.Exe.c_str());
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     LARGE_INTEGER start, now;
     QueryPerformanceCounter(&start);
     if (!CreateProcessA(NULL, line, NULL, NULL, FALSE, 0, NULL, NULL, &startup, process))
         return NULL;
-    Search search = {process->dwThreadId, prefix, NULL};
+    if (announce)
+        Touch(MarkPath(program, "started"));
+    Search search = {program.Prefix.c_str(), NULL};
     for (int i = 0; i < 20000 && !search.Found; ++i) {
-        EnumThreadWindows(search.Thread, FindShown, reinterpret_cast<LPARAM>(&search));
+        EnumThreadWindows(process->dwThreadId, FindShown, reinterpret_cast<LPARAM>(&search));
         if (!search.Found)
             Sleep(1);
     }
     QueryPerformanceCounter(&now);
-    *ms = Seconds(start, now) * 1000.0;
+    *ms = Milliseconds(start, now);
     return search.Found;
 }
 
@@ -64,73 +117,89 @@ void End(PROCESS_INFORMATION* process)
     CloseHandle(process->hThread);
 }
 
-void Mark(const char* name)
+// Copying the fake into place before any start keeps every start alike.
+void InstallFakeVlc(const Program& player, int seconds)
 {
-    char path[MAX_PATH];
-    snprintf(path, sizeof path, "C:\\bench\\%s", name);
-    FILE* f = fopen(path, "w");
-    if (f)
-        fclose(f);
+    CreateDirectoryA("C:\\Program Files\\VideoLAN", NULL);
+    CreateDirectoryA("C:\\Program Files\\VideoLAN\\VLC", NULL);
+    CreateDirectoryA("C:\\fakevlc", NULL);
+    CopyFileA(getenv("E2E_FAKE_VLC"), "C:\\Program Files\\VideoLAN\\VLC\\VLC.EXE", FALSE);
+    FILE* f = fopen("C:\\fakevlc\\control.txt", "w");
+    fprintf(f, "0 %d\n", seconds * 1000);
+    fclose(f);
+    // Tesmora hands its environment on to VLC.
+    std::string marks = kMarks + player.Label + "-";
+    SetEnvironmentVariableA("E2E_FAKE_VLC_MARKS", marks.c_str());
 }
 
-bool Exists(const char* path)
+bool MeasureStretch(const Program& program, int seconds)
 {
-    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+    PROCESS_INFORMATION process;
+    double ms = 0;
+    HWND window = StartAndWait(program, &process, &ms, true);
+    if (!window) {
+        End(&process);
+        return false;
+    }
+    Handshake(program, "shown");
+    Sleep(kSettleMs);
+    if (program.Play) {
+        DeleteFileA("C:\\fakevlc\\call-1.txt");
+        DeleteFileA("C:\\fakevlc\\done-1.txt");
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
+        // The fake VLC holds the start and end marks.
+        WaitFor(MarkPath(program, "end.ack"));
+        // Tesmora back at rest, its inputs enabled again.
+        Sleep(kSettleMs);
+    } else {
+        Handshake(program, "start");
+        Sleep(static_cast<DWORD>(seconds) * 1000);
+        Handshake(program, "end");
+    }
+    Handshake(program, "peak");
+    End(&process);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 5)
+    if (argc < 7 || (argc - 3) % 4 != 0) {
+        fprintf(stderr, "usage: bench_probe RUNS SECONDS LABEL EXE TITLE-PREFIX MODE...\n");
         return 2;
-    const char* exe = argv[1];
-    const char* prefix = argv[2];
-    int runs = atoi(argv[3]);
-    int seconds = atoi(argv[4]);
-    bool play = argc > 5 && strcmp(argv[5], "play") == 0;
-    CreateDirectoryA("C:\\bench", NULL);
+    }
+    int runs = atoi(argv[1]);
+    int seconds = atoi(argv[2]);
+    std::vector<Program> programs;
+    for (int i = 3; i + 3 < argc; i += 4)
+        programs.push_back({argv[i], argv[i + 1], argv[i + 2], strcmp(argv[i + 3], "play") == 0});
+    CreateDirectoryA(kMarks, NULL);
+    for (const Program& program : programs)
+        if (program.Play)
+            InstallFakeVlc(program, seconds);
 
-    for (int i = 0; i < runs; ++i) {
-        PROCESS_INFORMATION process;
-        double ms = 0;
-        HWND window = StartAndWait(exe, prefix, &process, &ms);
-        printf("window_ms %.1f%s\n", ms, window ? "" : " (not shown)");
-        End(&process);
+    // Each round begins with the next program, so none always follows the same one.
+    const size_t count = programs.size();
+    for (int round = 0; round < runs; ++round) {
+        for (size_t k = 0; k < count; ++k) {
+            const Program& program = programs[(round + k) % count];
+            PROCESS_INFORMATION process;
+            double ms = 0;
+            HWND window = StartAndWait(program, &process, &ms, false);
+            printf("window_ms %s %.1f%s\n", program.Label.c_str(), ms, window ? "" : " (not shown)");
+            fflush(stdout);
+            End(&process);
+        }
     }
 
-    PROCESS_INFORMATION process;
-    double ms = 0;
-    HWND window = StartAndWait(exe, prefix, &process, &ms);
-    if (!window)
-        return 1;
-    Sleep(500);
-    if (play) {
-        CreateDirectoryA("C:\\Program Files\\VideoLAN", NULL);
-        CreateDirectoryA("C:\\Program Files\\VideoLAN\\VLC", NULL);
-        CreateDirectoryA("C:\\fakevlc", NULL);
-        CopyFileA(getenv("E2E_FAKE_VLC"), "C:\\Program Files\\VideoLAN\\VLC\\VLC.EXE", FALSE);
-        FILE* f = fopen("C:\\fakevlc\\control.txt", "w");
-        fprintf(f, "0 %d\n", seconds * 1000);
-        fclose(f);
-        DeleteFileA("C:\\fakevlc\\call-1.txt");
-        DeleteFileA("C:\\fakevlc\\done-1.txt");
-        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
-        while (!Exists("C:\\fakevlc\\call-1.txt"))
-            Sleep(5);
-        Mark("start");
-        while (!Exists("C:\\fakevlc\\done-1.txt"))
-            Sleep(5);
-        Mark("end");
-    } else {
-        Mark("start");
-        Sleep(static_cast<DWORD>(seconds) * 1000);
-        Mark("end");
+    int failed = 0;
+    for (const Program& program : programs) {
+        if (!MeasureStretch(program, seconds)) {
+            printf("stretch %s: no window\n", program.Label.c_str());
+            ++failed;
+        }
     }
-    // The script reads /proc before the program goes.
-    for (int i = 0; i < 200 && !Exists("C:\\bench\\read"); ++i)
-        Sleep(100);
-    End(&process);
-    return 0;
+    return failed ? 1 : 0;
 }

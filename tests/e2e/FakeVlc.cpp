@@ -10,9 +10,15 @@
 //   title=<the console title>
 //   arg=<one line per argument, split as Windows splits it>
 // and C:\fakevlc\done-N.txt when it is about to exit.
+//
+// For the benchmark only: with E2E_FAKE_VLC_MARKS=PREFIX in the environment it
+// also writes PREFIXstart first thing and PREFIXend last thing, and each time
+// waits for the mark's ".ack" file, so that a reader can take the parent's
+// processor time at both edges of the run.
 #include <windows.h>
 #include <shellapi.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -189,10 +195,27 @@ void Wait(int waitMs)
     }
 }
 
+// Gives up after two minutes so that a reader that went away hangs nothing.
+void Handshake(const char* mark)
+{
+    const char* prefix = getenv("E2E_FAKE_VLC_MARKS");
+    if (!prefix || !*prefix)
+        return;
+    std::string path = std::string(prefix) + mark;
+    std::string ack = path + ".ack";
+    FILE* f = fopen(path.c_str(), "w");
+    if (!f)
+        return;
+    fclose(f);
+    for (int i = 0; i < 120000 && GetFileAttributesA(ack.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+        Sleep(1);
+}
+
 }  // namespace
 
 int main()
 {
+    Handshake("start");
     CreateDirectoryA(kDir, NULL);
     int exitCode = 0;
     int waitMs = 0;
@@ -206,5 +229,6 @@ int main()
     WriteOutput(outputBytes);
     snprintf(name, sizeof name, "done-%d.txt", n);
     WriteWhole(PathOf(name), "done\n");
+    Handshake("end");
     return exitCode;
 }
