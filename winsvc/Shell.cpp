@@ -20,6 +20,32 @@ const char kVideoFilter[] =
     "Multimedia\0"
     "*.VOB;*.ts;*.AVI;*.WAV;*.RMI;*.AS?;*.M4?;*.OG?;*.WM?;*.MP?;*.FLV;*.XviD;*.mkv;*.webm\0";
 
+// comdlg32 brings comctl32, shell32 and more: imported, it cost every start
+// about 25 ms and 4 MB on Wine, for a dialog that many runs never open. It
+// is loaded from the system folder, never from beside the exe, when first
+// wanted.
+BOOL OpenFileDialog(OPENFILENAMEA* dialog)
+{
+    typedef BOOL(WINAPI * GetOpenFileNameFn)(OPENFILENAMEA*);
+    static GetOpenFileNameFn getOpenFileName = NULL;
+    if (getOpenFileName == NULL) {
+        char path[MAX_PATH];
+        const char name[] = "\\comdlg32.dll";
+        UINT length = GetSystemDirectoryA(path, MAX_PATH);
+        if (length == 0 || length + sizeof name > MAX_PATH)
+            return FALSE;
+        AppendText(path, sizeof path, name);
+        HMODULE module = LoadLibraryA(path);
+        if (module == NULL)
+            return FALSE;
+        getOpenFileName = reinterpret_cast<GetOpenFileNameFn>(
+            reinterpret_cast<void*>(GetProcAddress(module, "GetOpenFileNameA")));
+        if (getOpenFileName == NULL)
+            return FALSE;
+    }
+    return getOpenFileName(dialog);
+}
+
 }  // namespace
 
 int ShowInfoBox(HWND owner, const char* text, const char* caption,
@@ -97,5 +123,5 @@ bool ChooseVideoFile(HWND owner, char* fileBuffer, const char* title, DWORD filt
     dialog.lpstrTitle = title;
     dialog.Flags = OFN_HIDEREADONLY;
     dialog.lpstrDefExt = "VOB";
-    return GetOpenFileNameA(&dialog) != 0;
+    return OpenFileDialog(&dialog) != 0;
 }
