@@ -85,17 +85,22 @@ void ShowNoOutputBox(HWND window)
                    Localized("The folder does not exist: ", "Der Ordner existiert nicht: "));
         AppendText(text, sizeof text, folder);
     }
-    SetStatus(window, "-");
-    SendSysCommand(window, SC_RESTORE);
     MessageBoxA(window, text, Localized("Conversion failed", "Konvertierung fehlgeschlagen"),
                 MB_OK | MB_ICONEXCLAMATION);
+}
+
+// VLC has ended: the status is idle and the window restored, ahead of any
+// box about the run.
+void ShowRunOver(HWND window)
+{
+    SetStatus(window, "-");
+    SendSysCommand(window, SC_RESTORE);
 }
 
 // What both commands do when VLC has ended: idle again, and restored.
 void ReturnToIdle(HWND window)
 {
-    SetStatus(window, "-");
-    SendSysCommand(window, SC_RESTORE);
+    ShowRunOver(window);
     PumpMessages();
     SetInputsEnabled(window, true);
 }
@@ -148,8 +153,7 @@ void OnPlayCommand(HWND window)
     SetStatus(window, Localized("Playing DVD . . .     [wait or interrupt VLC to stop]",
                                 "DVD abspielen . . .     [Warten oder VLC beenden]"));
     if (RunCommandLine() != 0) {
-        SetStatus(window, "-");
-        SendSysCommand(window, SC_RESTORE);
+        ShowRunOver(window);
         // Play's error box is English in both languages.
         ShowVlcError(window, "Error:  VLC not found?", "E R R O R");
     }
@@ -171,11 +175,11 @@ void OnConvertCommand(HWND window)
     SendSysCommand(window, SC_MINIMIZE);
     PumpMessages();
     if (RunCommandLine() != 0) {
-        SetStatus(window, "-");
-        SendSysCommand(window, SC_RESTORE);
+        ShowRunOver(window);
         ShowVlcError(window, Localized("Error:  VLC not found?", "Fehler:  VLC nicht gefunden?"),
                      Localized("E R R O R", "F E H L E R"));
     } else if (ConversionWroteNothing()) {
+        ShowRunOver(window);
         ShowNoOutputBox(window);
     }
     ReturnToIdle(window);
