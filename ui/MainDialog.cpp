@@ -153,7 +153,7 @@ void RestoreNumbers(HWND window)
 void OpenFileFromCommandLine(HWND window)
 {
     char file[kMaxVideoPathChars + 1];
-    if (!FileFromArguments(__argc, __argv, kMaxVideoPathChars, file, sizeof file))
+    if (!FileFromArguments(__argc, __argv, file, sizeof file))
         return;
     CopyText(AppState.VideoFile, kLongTextCap, file);
     UseChosenFile(window);

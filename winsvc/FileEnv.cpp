@@ -41,7 +41,7 @@ void ExpandEnv(char* text, size_t cap)
     CopyText(text, cap, expanded);
 }
 
-bool FileFromArguments(int argc, char** argv, size_t maxChars, char* out, size_t cap)
+bool FileFromArguments(int argc, char** argv, char* out, size_t cap)
 {
     CopyText(out, cap, "");
     if (argc != 2 || argv[1][0] == '\0')
@@ -49,9 +49,9 @@ bool FileFromArguments(int argc, char** argv, size_t maxChars, char* out, size_t
     enum { kFullPathCap = 32768 };
     static char full[kFullPathCap];
     DWORD length = GetFullPathNameA(argv[1], kFullPathCap, full, NULL);
+    // Taken literally: FileExists would let a pattern match some file.
     unsigned long long bytes = 0;
-    if (length == 0 || length >= kFullPathCap || length > maxChars || length >= cap ||
-        !ReadFileSize(full, &bytes))
+    if (length == 0 || length >= kFullPathCap || length >= cap || !ReadFileSize(full, &bytes))
         return false;
     CopyText(out, cap, full);
     return true;

@@ -11,6 +11,6 @@ bool FolderExists(const char* path);
 // expansion fails or needs more than 512 characters with its NUL.
 void ExpandEnv(char* text, size_t cap);
 // The file a program was started with: when the arguments (argv[1] on) are
-// exactly one that names an existing file, not a folder, whose full path has
-// at most maxChars characters, that full path; else false and an empty text.
-bool FileFromArguments(int argc, char** argv, size_t maxChars, char* out, size_t cap);
+// exactly one that names an existing file, not a folder, whose full path fits
+// cap with its NUL, that full path; else false and an empty text.
+bool FileFromArguments(int argc, char** argv, char* out, size_t cap);

@@ -80,7 +80,7 @@ TEST(ReadFileSize, SizesOfFilesOnlyAndFolders)
 struct ArgumentsCase {
     const char* Name;
     std::vector<std::string> Args;  // after the program's own name
-    size_t MaxChars;
+    size_t Cap;
     bool Taken;
     std::string Expected;
 };
@@ -94,17 +94,18 @@ TEST(FileFromArguments, OneExistingFileWithinTheLimit)
     ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
     const std::string full = folder + "My Film.vob";
     const ArgumentsCase cases[] = {
-        {"full path", {full}, 259, true, full},
-        {"relative to the current folder", {"My Film.vob"}, 259, true, full},
-        {"dotted", {".\\sub\\..\\My Film.vob"}, 259, true, full},
-        {"no argument", {}, 259, false, ""},
-        {"two arguments", {full, full}, 259, false, ""},
-        {"missing", {folder + "None.vob"}, 259, false, ""},
-        {"a folder", {folder}, 259, false, ""},
-        {"a pattern", {folder + "My*.vob"}, 259, false, ""},
-        {"empty", {""}, 259, false, ""},
-        {"just within the limit", {full}, full.size(), true, full},
-        {"one over the limit", {full}, full.size() - 1, false, ""},
+        {"full path", {full}, 260, true, full},
+        {"relative to the current folder", {"My Film.vob"}, 260, true, full},
+        {"dotted", {".\\sub\\..\\My Film.vob"}, 260, true, full},
+        {"no argument", {}, 260, false, ""},
+        {"two arguments", {full, full}, 260, false, ""},
+        {"missing", {folder + "None.vob"}, 260, false, ""},
+        {"a folder", {folder}, 260, false, ""},
+        {"a pattern", {folder + "My*.vob"}, 260, false, ""},
+        {"empty", {""}, 260, false, ""},
+        {"just within the limit", {full}, full.size() + 1, true, full},
+        // Too long for the buffer: nothing rather than a cut path.
+        {"one over the limit", {full}, full.size(), false, ""},
     };
     CreateDirectoryA((folder + "sub").c_str(), NULL);
     for (const ArgumentsCase& c : cases) {
@@ -113,17 +114,12 @@ TEST(FileFromArguments, OneExistingFileWithinTheLimit)
         for (const std::string& arg : c.Args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(NULL);
-        char out[300] = "stale";
+        std::string out(c.Cap + 8, '#');
         EXPECT_EQ(c.Taken, FileFromArguments(static_cast<int>(argv.size() - 1), argv.data(),
-                                             c.MaxChars, out, sizeof out));
-        EXPECT_EQ(c.Expected, out);
+                                             &out[0], c.Cap));
+        EXPECT_EQ(c.Expected, out.c_str());
+        EXPECT_EQ(std::string(8, '#'), out.substr(c.Cap));
     }
-    // A buffer too small for the path takes nothing rather than a cut path.
-    char* argv[] = {const_cast<char*>("Tesmora.exe"), const_cast<char*>(full.c_str()), NULL};
-    std::string small(full.size() + 8, '#');
-    EXPECT_FALSE(FileFromArguments(2, argv, 259, &small[0], full.size()));
-    EXPECT_STREQ("", small.c_str());
-    EXPECT_EQ(std::string(8, '#'), small.substr(full.size()));
     SetCurrentDirectoryA(previous);
 }
 
