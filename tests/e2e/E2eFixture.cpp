@@ -12,6 +12,12 @@ std::string WithProfile(std::string text)
     return text;
 }
 
+std::string OtherProfile(const char* name)
+{
+    const std::string own = UserProfile();
+    return own.substr(0, own.rfind('\\') + 1) + name;
+}
+
 void DeleteOutputs()
 {
     const char* names[] = {"Tesmora-Copy.vob", "Tesmora-Transcoded.mpg", "Tesmora-Transcoded.mp4",

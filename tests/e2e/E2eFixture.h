@@ -16,6 +16,8 @@ const char kPlayText[] = "Playing DVD . . .     [wait or interrupt VLC to stop]"
 const char kConvertText[] = "Converting . . .    [wait or interrupt VLC to stop]";
 const char kFirstMethodEnglish[] = "1\xA0-\xA0\xA0" "DVD 1:1 VOB-Copy (including all streams)";
 
+// A profile folder beside the user's own, under C:\users (not created).
+std::string OtherProfile(const char* name);
 // text with every "%P%" replaced by the user's profile folder.
 std::string WithProfile(std::string text);
 void DeleteOutputs();

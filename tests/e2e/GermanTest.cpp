@@ -86,8 +86,7 @@ TEST_F(German, ConvertQuestionAndErrorBoxes)
 
 TEST_F(German, ConversionThatWroteNothing)
 {
-    const std::string own = UserProfile();
-    const std::string profile = own.substr(0, own.rfind('\\') + 1) + "umgezogen";
+    const std::string profile = OtherProfile("umgezogen");
     CreateDirectoryA(profile.c_str(), NULL);
     StartOptions options;
     options.UserProfile = profile;

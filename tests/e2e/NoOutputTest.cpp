@@ -11,13 +11,6 @@ const char kNoOutputText[] =
     "\r\n\r\nVLC has ended, but wrote no usable file. Check the source (disc, title or file) "
     "and the Parameters.";
 
-// A profile beside the user's own, under C:\users.
-std::string OtherProfile(const char* name)
-{
-    const std::string own = UserProfile();
-    return own.substr(0, own.rfind('\\') + 1) + name;
-}
-
 class NoOutput : public E2eTest {
 protected:
     // Runs Convert with the fake VLC writing bytes (-1: no file) and waits
