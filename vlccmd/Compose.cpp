@@ -39,13 +39,29 @@ bool NeedsEscapedQuotes(const char* path)
     return strpbrk(path, " \t,'{}") != NULL;
 }
 
-void AppendDvdLocation(char* out, size_t cap, const char* driveText, int titleInt)
+}  // namespace
+
+void ComposeDvdLocation(const char* driveText, int titleInt, bool titleAlone, char* out, size_t cap)
 {
-    AppendText(out, cap, "\"dvdsimple:///");
+    CopyText(out, cap, "\"dvdsimple:///");
     AppendText(out, cap, driveText);
-    if (titleInt > 1)
+    if (titleInt > 1) {
         AppendFormattedInt(out, cap, "#%i:0", titleInt - 1);
-    AppendText(out, cap, "\" ");
+        // VLC reads on into the titles after a bare "#n:0"; a range ends with n.
+        if (titleAlone)
+            AppendFormattedInt(out, cap, "-%i:0", titleInt - 1);
+    }
+    AppendText(out, cap, "\"");
+}
+
+namespace {
+
+void AppendDvdLocation(char* out, size_t cap, const char* driveText, int titleInt, bool titleAlone)
+{
+    char location[kDvdLocationCap];
+    ComposeDvdLocation(driveText, titleInt, titleAlone, location, sizeof location);
+    AppendText(out, cap, location);
+    AppendText(out, cap, " ");
 }
 
 void AppendSource(char* out, size_t cap, const MethodInputs& in)
@@ -56,7 +72,7 @@ void AppendSource(char* out, size_t cap, const MethodInputs& in)
         AppendText(out, cap, "\" ");
     } else {
         AppendText(out, cap, "-vvv ");
-        AppendDvdLocation(out, cap, in.DriveText, in.TitleInt);
+        AppendDvdLocation(out, cap, in.DriveText, in.TitleInt, true);
     }
 }
 
@@ -183,7 +199,8 @@ void ComposePlaySource(const char* videoFile, const char* driveText, int titleIn
         AppendText(out, cap, videoFile);
         AppendText(out, cap, "\" ");
     } else {
-        AppendDvdLocation(out, cap, driveText, titleInt);
+        // Play goes on past the title, as a player does.
+        AppendDvdLocation(out, cap, driveText, titleInt, false);
     }
 }
 

@@ -12,7 +12,9 @@ enum {
     kMethodTextCap = 4097,
     // An output path of 512 characters escaped twice.
     kEscapedPathCap = 2049,
-    kDriveTextCap = 3        // two characters and the NUL
+    kDriveTextCap = 3,       // two characters and the NUL
+    // "dvdsimple:///", the drive, "#n:0-n:0" with ten-digit numbers, quoted.
+    kDvdLocationCap = 64
 };
 
 // The Format list's captions: [0] English, [1] German; index = method.
@@ -38,6 +40,10 @@ void CutDriveText(const char* itemText, char* out, size_t cap);
 // What Play hands to VLC behind the executable.
 void ComposePlaySource(const char* videoFile, const char* driveText, int titleInt, char* out,
                        size_t cap);
+// The quoted DVD location: the drive and, for titleInt above 1, title
+// titleInt - 1, alone (titleAlone, as the conversions read it) or with the
+// titles after it (as Play does).
+void ComposeDvdLocation(const char* driveText, int titleInt, bool titleAlone, char* out, size_t cap);
 // The method's output path before environment expansion; false (and an empty
 // text) for a method outside 0 to 4.
 bool ComposeOutputTemplate(int method, int audioInt, char* out, size_t cap);

@@ -85,18 +85,18 @@ struct MethodCase {
 
 TEST_F(Convert, EachMethodAsVlcReceivesIt)
 {
-    const char* source = "-vvv \"dvdsimple:///D:#2:0\" :audio-track=1 ";
+    const char* source = "-vvv \"dvdsimple:///D:#2:0-2:0\" :audio-track=1 ";
     const MethodCase cases[] = {
         {0,
-         "-vvv \"dvdsimple:///D:#2:0\" --sout-all :sout=\"#standard{access=file,mux=ps,"
+         "-vvv \"dvdsimple:///D:#2:0-2:0\" --sout-all :sout=\"#standard{access=file,mux=ps,"
          "dst=\"%P%\\Desktop\\Tesmora-Copy.vob\"}\" vlc://quit",
-         {"-vvv", "dvdsimple:///D:#2:0", "--sout-all",
+         {"-vvv", "dvdsimple:///D:#2:0-2:0", "--sout-all",
           ":sout=#standard{access=file,mux=ps,dst=%P%\\Desktop\\Tesmora-Copy.vob}", "vlc://quit"}},
         {1,
          "--no-sout-all :sout=\"#transcode{vcodec=mp2v,vb=8000,fps=23.976,width=720,height=480,soverlay,scale=1,"
          " acodec=mp2a,ab=192,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps, "
          "dst=\"%P%\\Desktop\\Tesmora-Transcoded.mpg\"}}\" vlc://quit",
-         {"-vvv", "dvdsimple:///D:#2:0", ":audio-track=1", "--no-sout-all",
+         {"-vvv", "dvdsimple:///D:#2:0-2:0", ":audio-track=1", "--no-sout-all",
           ":sout=#transcode{vcodec=mp2v,vb=8000,fps=23.976,width=720,height=480,soverlay,scale=1,"
           " acodec=mp2a,ab=192,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps, "
           "dst=%P%\\Desktop\\Tesmora-Transcoded.mpg}}",
@@ -105,7 +105,7 @@ TEST_F(Convert, EachMethodAsVlcReceivesIt)
          "--no-sout-all :sout=\"#transcode{vcodec=h264,vb=800,hq=rd,width=720,height=480,acodec=mpga,ab=128,"
          "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps,"
          "dst=\"%P%\\Desktop\\Tesmora-Transcoded.mp4\"}}\" vlc://quit",
-         {"-vvv", "dvdsimple:///D:#2:0", ":audio-track=1", "--no-sout-all",
+         {"-vvv", "dvdsimple:///D:#2:0-2:0", ":audio-track=1", "--no-sout-all",
           ":sout=#transcode{vcodec=h264,vb=800,hq=rd,width=720,height=480,acodec=mpga,ab=128,"
           "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps,"
           "dst=%P%\\Desktop\\Tesmora-Transcoded.mp4}}",
@@ -114,7 +114,7 @@ TEST_F(Convert, EachMethodAsVlcReceivesIt)
          "--no-sout-all :sout=\"#transcode{vcodec=h264,vb=1600,hq=rd,scale=1,fps=23.976,acodec=mpga,ab=128,"
          "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps,"
          "dst=\"%P%\\Desktop\\Tesmora-Transcoded.mp4\"}}\" vlc://quit",
-         {"-vvv", "dvdsimple:///D:#2:0", ":audio-track=1", "--no-sout-all",
+         {"-vvv", "dvdsimple:///D:#2:0-2:0", ":audio-track=1", "--no-sout-all",
           ":sout=#transcode{vcodec=h264,vb=1600,hq=rd,scale=1,fps=23.976,acodec=mpga,ab=128,"
           "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps,"
           "dst=%P%\\Desktop\\Tesmora-Transcoded.mp4}}",
@@ -123,7 +123,7 @@ TEST_F(Convert, EachMethodAsVlcReceivesIt)
          "--no-sout-all :sout=\"#transcode{vn,acodec=mp3,ab=128,channels=2,audio-sync}:duplicate{dst=std{"
          "access=file,mux=mp3,dst=\"%P%\\Desktop\\Tesmora-Audio-track-1.mp3\"},"
          "select=\"novideo\"}\" vlc://quit",
-         {"-vvv", "dvdsimple:///D:#2:0", ":audio-track=1", "--no-sout-all",
+         {"-vvv", "dvdsimple:///D:#2:0-2:0", ":audio-track=1", "--no-sout-all",
           ":sout=#transcode{vn,acodec=mp3,ab=128,channels=2,audio-sync}:duplicate{dst=std{"
           "access=file,mux=mp3,dst=%P%\\Desktop\\Tesmora-Audio-track-1.mp3},select=novideo}",
           "vlc://quit"}},

@@ -100,13 +100,13 @@ TEST_F(Select, NumbersAndMethodsRecomposeTheText)
     Choose(app, 106, 2);
     Choose(app, 103, 3);
     Choose(app, 105, 2);
-    EXPECT_EQ(WithProfile("-vvv \"dvdsimple:///D:#2:0\" :sub-track=1 --no-sout-all :sout=\"#transcode{"
+    EXPECT_EQ(WithProfile("-vvv \"dvdsimple:///D:#2:0-2:0\" :sub-track=1 --no-sout-all :sout=\"#transcode{"
                           "vcodec=h264,vb=800,hq=rd,width=720,height=480,soverlay,acodec=mpga,"
                           "ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps,"
                           "dst=\"%P%\\Desktop\\Tesmora-Transcoded.mp4\"}}\" vlc://quit"),
               Params());
     Choose(app, 104, 4);
-    EXPECT_NE(std::string::npos, Params().find("#2:0\" :audio-track=3 :sub-track=1 --no-sout-all :sout")) << Params();
+    EXPECT_NE(std::string::npos, Params().find("#2:0-2:0\" :audio-track=3 :sub-track=1 --no-sout-all :sout")) << Params();
     CloseAndConfirm(app);
     ExpectSaved(2, 1, 3, 2, 4);
 }

@@ -92,15 +92,14 @@ CASES = [
     case("file-m4", 4, expect=dict(container="mp3", audio=[("mp3", LOW)], seconds=FILM_SECONDS)),
     case("file-m4-track1", 4, audio=2,
          expect=dict(container="mp3", audio=[("mp3", HIGH)], seconds=FILM_SECONDS)),
-    # The DVD, title 2 ("#2:0") unless said otherwise.
+    # The DVD, title 2 ("#2:0-2:0") unless said otherwise.
     case("dvd-m0-title2", 0, video=False, title=3,
          expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), frames=frames(2),
                      **both_tones(TITLE_SECONDS[2]))),
-    # From title 1 VLC reads on into title 2, where the timestamps start again;
-    # on a busy machine it sometimes keeps none of title 1's pictures.
+    # Title 1 alone, not title 2 after it.
     case("dvd-m0-title1", 0, video=False, title=2,
          expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE),
-                     frames=(frames(2), frames(1, 2)), audio=[("mp2", None), ("mp2", None)])),
+                     frames=frames(1), audio=[("mp2", None), ("mp2", None)])),
     case("dvd-m0-no-title", 0, video=False, title=0,
          expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE),
                      frames=(frames(2), frames(1, 2)))),

@@ -53,12 +53,12 @@ TEST(Compose, WorkedExamplesByteForByte)
 {
     const MethodCase cases[] = {
         {2, Inputs("", "D:", 3, 0, 2, 1, kProfileMp4),
-         "-vvv \"dvdsimple:///D:#2:0\" :sub-track=1 --no-sout-all :sout=\"#transcode{vcodec=h264,"
+         "-vvv \"dvdsimple:///D:#2:0-2:0\" :sub-track=1 --no-sout-all :sout=\"#transcode{vcodec=h264,"
          "vb=800,hq=rd,width=720,height=576,soverlay,acodec=mpga,ab=128,channels=2,audio-sync}:"
          "duplicate{dst=std{access=file,mux=ps,dst=\"C:\\Users\\user\\Desktop\\Tesmora-"
          "Transcoded.mp4\"}}\" vlc://quit"},
         {2, Inputs("", "D:", 3, 0, 0, 1, kProfileMp4),
-         "-vvv \"dvdsimple:///D:#2:0\" --sout-all :sout=\"#transcode{vcodec=h264,vb=800,hq=rd,"
+         "-vvv \"dvdsimple:///D:#2:0-2:0\" --sout-all :sout=\"#transcode{vcodec=h264,vb=800,hq=rd,"
          "width=720,height=576,acodec=mpga,ab=128,channels=2,audio-sync}:duplicate{dst=std{"
          "access=file,mux=ps,dst=\"C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mp4\"}}\" "
          "vlc://quit"},
@@ -67,7 +67,7 @@ TEST(Compose, WorkedExamplesByteForByte)
          "acodec=mp3,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp3,dst=\""
          "C:\\Users\\user\\Desktop\\Tesmora-Audio-track-1.mp3\"},select=\"novideo\"}\" vlc://quit"},
         {1, Inputs("", "D:", 2, 1, 0, 2, "C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mpg"),
-         "-vvv \"dvdsimple:///D:#1:0\" :audio-track=0 --no-sout-all :sout=\"#transcode{"
+         "-vvv \"dvdsimple:///D:#1:0-1:0\" :audio-track=0 --no-sout-all :sout=\"#transcode{"
          "vcodec=mp2v,vb=8000,width=720,height=576,soverlay,scale=1, acodec=mp2a,ab=192,"
          "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps, dst=\"C:\\Users\\user\\"
          "Desktop\\Tesmora-Transcoded.mpg\"}}\" vlc://quit"},
@@ -371,6 +371,36 @@ TEST(Compose, PlaySource)
     char small[6] = "";
     ComposePlaySource(kFilm, "D:", 0, small, sizeof small);
     EXPECT_STREQ("-vvv ", small);
+}
+
+// Every conversion reads the chosen title alone; Play reads on past it.
+TEST(Compose, ConversionsReadTheChosenTitleAlone)
+{
+    const struct {
+        int Title;
+        const char* Location;
+    } cases[] = {
+        {-1, "\"dvdsimple:///D:\""},
+        {0, "\"dvdsimple:///D:\""},
+        {1, "\"dvdsimple:///D:\""},
+        {2, "\"dvdsimple:///D:#1:0-1:0\""},
+        {3, "\"dvdsimple:///D:#2:0-2:0\""},
+        {65, "\"dvdsimple:///D:#64:0-64:0\""},
+        {100, "\"dvdsimple:///D:#99:0-99:0\""},
+        {INT_MAX, "\"dvdsimple:///D:#2147483646:0-2147483646:0\""},
+    };
+    for (const auto& c : cases) {
+        char location[kDvdLocationCap];
+        ComposeDvdLocation("D:", c.Title, true, location, sizeof location);
+        EXPECT_STREQ(c.Location, location);
+        for (int method = 0; method < kMethodCount; ++method) {
+            std::string text = Compose(method, Inputs("", "D:", c.Title, 0, 0, 1, "o"));
+            EXPECT_EQ(0u, text.find(std::string("-vvv ") + c.Location + " ")) << method << ": " << text;
+        }
+        char play[kComposeTextCap];
+        ComposePlaySource("", "D:", c.Title, play, sizeof play);
+        EXPECT_EQ(nullptr, strchr(play, '-')) << play;
+    }
 }
 
 TEST(Compose, DriveTextIsTheItemCutAfterTwoCharacters)

@@ -86,7 +86,7 @@ TEST_F(WindowGlue, MethodParamsReadTheDriveListAndExpandTheProfile)
     AppState.TitleInt = 3;
     AppState.SubInt = 2;
     BuildMethodParams(Window);
-    EXPECT_EQ("-vvv \"dvdsimple:///D:#2:0\" :sub-track=1 --no-sout-all :sout=\"#transcode{"
+    EXPECT_EQ("-vvv \"dvdsimple:///D:#2:0-2:0\" :sub-track=1 --no-sout-all :sout=\"#transcode{"
               "vcodec=h264,vb=800,hq=rd,width=720,height=576,soverlay,acodec=mpga,ab=128,"
               "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps,dst=\"C:\\Users\\"
               "user\\Desktop\\Tesmora-Transcoded.mp4\"}}\" vlc://quit",
