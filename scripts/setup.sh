@@ -11,7 +11,8 @@ packages=(
   xvfb xauth x11-utils imagemagick
   locales
   vlc-bin vlc-plugin-base
-  ffmpeg dvdauthor
+  ffmpeg dvdauthor lsdvd
+  fonts-wine
   clang python3 procps
 )
 

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Sample media for the tests and the demo: MPEG program streams made by
+ffmpeg, and DVD-Video folders authored from them by dvdauthor.
+
+Every audio stream of a title is a sine tone of its own, so a test can hear
+which stream came out. A disc is described by a list of title sets:
+
+    [{"audio": [Audio("mp2", 2, "en", 440), Audio("ac3", 6, None, 1000)],
+      "subpictures": ["de", None],
+      "titles": [Title(4), Title(6, chapters=3)]}]
+
+All titles of a title set share its streams, as the format wants.
+
+    python3 discs.py sample DEST     the demo's and the tests' sample disc
+"""
+import collections
+import concurrent.futures
+import os
+import subprocess
+import sys
+
+Audio = collections.namedtuple("Audio", "codec channels lang tone")
+Title = collections.namedtuple("Title", "seconds chapters")
+Title.__new__.__defaults__ = (1,)
+
+LOW, HIGH = 440, 1000
+# The sample disc: three titles of 4, 6 and 8 s, each with a low and a high
+# tone, English and German.
+SAMPLE = [{"audio": [Audio("mp2", 2, "en", LOW), Audio("mp2", 2, "de", HIGH)],
+           "subpictures": [],
+           "titles": [Title(4, 2), Title(6, 3), Title(8)]}]
+
+# ffmpeg's names of the codings dvdauthor takes.
+CODECS = {"mp2": "mp2", "ac3": "ac3", "lpcm": "pcm_dvd"}
+
+
+def check_call(cmd, **kw):
+    r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
+    if r.returncode != 0:
+        sys.exit("failed: %s\n%s" % (" ".join(cmd), r.stderr.decode(errors="replace")))
+    return r
+
+
+def program_stream(path, seconds, audio, size="720x576", rate=25, picture="testsrc"):
+    """An MPEG-2 program stream for a DVD: the picture and one tone per stream."""
+    target = "pal-dvd" if rate == 25 else "ntsc-dvd"
+    cmd = ["ffmpeg", "-v", "error", "-y",
+           "-f", "lavfi", "-i", "%s=size=%s:rate=%s:duration=%g" % (picture, size, rate, seconds)]
+    for a in audio:
+        layout = {1: "mono", 2: "stereo", 6: "5.1"}[a.channels]
+        cmd += ["-f", "lavfi", "-i", "sine=frequency=%d:duration=%g:sample_rate=48000,"
+                "aformat=channel_layouts=%s" % (a.tone, seconds, layout)]
+    # The target's defaults first, so that the streams' own codings win.
+    cmd += ["-map", "0:v", "-target", target, "-b:v", "2000k"]
+    for i, a in enumerate(audio):
+        cmd += ["-map", "%d:a" % (i + 1), "-c:a:%d" % i, CODECS[a.codec],
+                "-ac:a:%d" % i, str(a.channels)]
+        if a.codec != "lpcm":
+            cmd += ["-b:a:%d" % i, "192k" if a.channels <= 2 else "384k"]
+    check_call(cmd + [path])
+
+
+def chapter_marks(title):
+    step = title.seconds / float(title.chapters)
+    return ",".join("0:%02d.%02d" % (int(step * c), int(step * c * 100) % 100)
+                    for c in range(title.chapters))
+
+
+def author(dest, titlesets, video_format="PAL", work=None):
+    """A VIDEO_TS folder under dest, made from the description."""
+    work = work or dest + "-work"
+    os.makedirs(work, exist_ok=True)
+    rate = 25 if video_format == "PAL" else 30000 / 1001.0
+    size = "720x576" if video_format == "PAL" else "720x480"
+    jobs = []
+    for s, ts in enumerate(titlesets):
+        for t, title in enumerate(ts["titles"]):
+            path = os.path.join(work, "ts%d-title%d.mpg" % (s + 1, t + 1))
+            jobs.append((path, title.seconds, ts["audio"]))
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        list(pool.map(lambda j: program_stream(j[0], j[1], j[2], size,
+                                               "25" if rate == 25 else "30000/1001"), jobs))
+    xml = ['<dvdauthor dest="%s"><vmgm/>' % dest]
+    made = iter(jobs)
+    for ts in titlesets:
+        xml.append("<titleset><titles>")
+        for a in ts["audio"]:
+            xml.append('<audio lang="%s"/>' % a.lang if a.lang else "<audio/>")
+        for lang in ts.get("subpictures", []):
+            xml.append('<subpicture lang="%s"/>' % lang if lang else "<subpicture/>")
+        for title in ts["titles"]:
+            path = next(made)[0]
+            xml.append('<pgc><vob file="%s" chapters="%s"/></pgc>' % (path, chapter_marks(title)))
+        xml.append("</titles></titleset>")
+    xml.append("</dvdauthor>")
+    xml_path = os.path.join(work, "dvd.xml")
+    with open(xml_path, "w") as f:
+        f.write("".join(xml))
+    check_call(["dvdauthor", "-x", xml_path], env=dict(os.environ, VIDEO_FORMAT=video_format))
+    return os.path.join(dest, "VIDEO_TS")
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "sample":
+        print(author(sys.argv[2], SAMPLE))
+        return 0
+    sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
