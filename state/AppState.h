@@ -2,6 +2,9 @@
 #pragma once
 #include <windows.h>
 
+#include "dvdinfo/DiscInfo.h"
+#include "winsvc/DiscRead.h"
+
 // Text capacities in bytes, the terminating NUL included.
 enum {
     kLongTextCap = 4097,
@@ -43,6 +46,10 @@ struct AppStateRecord {
     int SubInt;
     int LastMethod;
     alignas(4) DialogTemplateBlock DialogTemplate;
+    DiscInfo Disc;         // the disc last read, in drive DiscDrive
+    char DiscDrive;        // its drive letter; 0 when no disc is known
+    unsigned DiscRequest;  // the newest read asked for; the results of older ones are dropped
+    DiscReadResult* DiscReads[8];  // the reads under way, whose results are the only ones taken
 };
 
 // Zero at load, so that its buffers take no room in the file; start-up sets

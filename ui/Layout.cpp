@@ -7,6 +7,8 @@ namespace {
 
 const DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DISABLENOSCROLL |
                          CBS_HASSTRINGS | CBS_DROPDOWNLIST;  // 0x50210A03
+// The number lists draw their items, so that closed they show the number alone.
+const DWORD kNumberListStyle = kListStyle | CBS_OWNERDRAWFIXED;  // 0x50210A13
 const DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
 const DWORD kOptionStyle = WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP;
 
@@ -31,11 +33,11 @@ const ControlRow kControls[] = {
     {0, "STATIC", "&DVD-Drive:", "&DVD-Laufw.:", kLabelStyle, 0, 5, 8, 80, 20, true},
     {IDC_DRIVE, "COMBOBOX", "-", "-", kListStyle, WS_EX_CLIENTEDGE, 80, 5, 50, 100, true},
     {0, "STATIC", "&Title:", "&Titel:", kLabelStyle, 0, 150, 8, 80, 20, true},
-    {IDC_TITLE, "COMBOBOX", "-", "-", kListStyle, WS_EX_CLIENTEDGE, 185, 5, 45, 300, true},
+    {IDC_TITLE, "COMBOBOX", "-", "-", kNumberListStyle, WS_EX_CLIENTEDGE, 185, 5, 45, 300, true},
     {0, "STATIC", "&Audio:", "&Audio:", kLabelStyle, 0, 250, 8, 80, 20, true},
-    {IDC_AUDIO, "COMBOBOX", "-", "-", kListStyle, WS_EX_CLIENTEDGE, 285, 5, 45, 300, true},
+    {IDC_AUDIO, "COMBOBOX", "-", "-", kNumberListStyle, WS_EX_CLIENTEDGE, 285, 5, 45, 300, true},
     {0, "STATIC", "&Subtitle:", "&Untertitel:", kLabelStyle, 0, 340, 8, 75, 20, true},
-    {IDC_SUBTITLE, "COMBOBOX", "-", "-", kListStyle, WS_EX_CLIENTEDGE, 390, 5, 40, 300, true},
+    {IDC_SUBTITLE, "COMBOBOX", "-", "-", kNumberListStyle, WS_EX_CLIENTEDGE, 390, 5, 40, 300, true},
     {0, "STATIC", "Video file:", "Videodatei:", kLabelStyle, 0, 5, 40, 80, 20, true},
     {IDC_OPEN, "BUTTON", "&Open...", "\xD6" "ffn&en...", kOptionStyle | BS_PUSHBUTTON, 0, 80, 35,
      50, 22, true},

@@ -1,6 +1,11 @@
-// The two combo-box calls every handler makes on the main window's lists.
+// The combo-box calls every handler makes on the main window's lists.
 #pragma once
 #include <windows.h>
+
+// The title, audio and subtitle lists show the numbers -1 to 64: item i is
+// number i - 1.
+const int kFirstNumber = -1;
+const int kLastNumber = 64;
 
 // The list's selected index; -1 when it has none.
 inline int ListSelection(HWND window, int id)

@@ -5,8 +5,10 @@
 #include "state/AppState.h"
 #include "text/TextOps.h"
 #include "ui/ControlIds.h"
+#include "ui/DiscLists.h"
 #include "ui/Layout.h"
 #include "ui/Lists.h"
+#include "ui/NumberLists.h"
 #include "ui/OptionCommands.h"
 #include "ui/Params.h"
 #include "ui/RunCommands.h"
@@ -21,9 +23,6 @@ const COLORREF kParamsTextColour = RGB(0, 255, 255);
 const COLORREF kParamsBackColour = RGB(64, 64, 64);  // the stock dark-grey brush
 const UINT kInfoStyle = MB_OK | MB_USERICON;
 
-// The number lists show -1 to 64.
-const int kFirstNumber = -1;
-const int kLastNumber = 64;
 // The open-file dialog's limit on a chosen path.
 const size_t kMaxVideoPathChars = 259;
 
@@ -162,6 +161,7 @@ void OpenFileFromCommandLine(HWND window)
 void OnInitDialog(HWND window)
 {
     CreateControls(window);
+    MatchNumberListHeights(window);
     SetCheckStates(window);
     CopyText(AppState.VideoFile, kLongTextCap, "");
     SetIconAndTitle(window);
@@ -175,6 +175,7 @@ void OnInitDialog(HWND window)
     RestoreNumbers(window);
     BuildMethodParams(window);
     OpenFileFromCommandLine(window);
+    RequestDiscRead(window);
 }
 
 void OnHelp(HWND window)
@@ -213,6 +214,7 @@ void OnDriveSelected(HWND window)
         CopyText(AppState.VideoFile, kLongTextCap, "");
     }
     BuildMethodParams(window);
+    RequestDiscRead(window);
 }
 
 void OnOpen(HWND window)
@@ -222,15 +224,20 @@ void OnOpen(HWND window)
         CopyText(AppState.VideoFile, kLongTextCap, "");
         if (AppState.DriveInt < 1)
             SelectListItem(window, IDC_DRIVE, AppState.DriveInt + 1);
+        ShowDiscLabels(window);
         return;
     }
     UseChosenFile(window);
+    ShowDiscLabels(window);
 }
 
 void OnNumberSelected(HWND window, int id, int* field)
 {
     *field = ListSelection(window, id);
     BuildMethodParams(window);
+    // Another title may be in another title set, with other streams.
+    if (id == IDC_TITLE)
+        ShowDiscLabels(window);
 }
 
 void OnMethodSelected(HWND window)
@@ -280,6 +287,23 @@ void OnCommand(HWND window, WPARAM wParam)
     }
 }
 
+// The number lists draw their own items; TRUE tells the dialog manager so.
+INT_PTR OnMeasureItem(MEASUREITEMSTRUCT* item)
+{
+    if (item->CtlType != ODT_COMBOBOX || !IsNumberList(static_cast<int>(item->CtlID)))
+        return FALSE;
+    OnMeasureNumberItem(item);
+    return TRUE;
+}
+
+INT_PTR OnDrawItem(const DRAWITEMSTRUCT* item)
+{
+    if (item->CtlType != ODT_COMBOBOX || !IsNumberList(static_cast<int>(item->CtlID)))
+        return FALSE;
+    OnDrawNumberItem(item);
+    return TRUE;
+}
+
 }  // namespace
 
 INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -296,6 +320,16 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return OnCtlColorEdit(window, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
     case WM_COMMAND:
         OnCommand(window, wParam);
+        break;
+    case WM_MEASUREITEM:
+        return OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+    case WM_DRAWITEM:
+        return OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case WM_DEVICECHANGE:
+        OnDeviceChange(window, wParam, lParam);
+        break;
+    case WM_DISC_READ:
+        OnDiscRead(window, lParam);
         break;
     }
     return FALSE;

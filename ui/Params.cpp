@@ -14,19 +14,24 @@ namespace {
 // cut after two characters; no selection gives an empty drive text.
 void ReadDriveText(HWND window, char* driveText)
 {
-    HWND drives = GetDlgItem(window, IDC_DRIVE);
-    AppState.DriveInt = static_cast<int>(SendMessageA(drives, CB_GETCURSEL, 0, 0));
-    driveText[0] = '\0';
-    char item[kComposeTextCap];
-    LRESULT length = SendMessageA(drives, CB_GETLBTEXTLEN, AppState.DriveInt, 0);
-    if (AppState.DriveInt < 0 || length < 0 || length >= static_cast<LRESULT>(sizeof item))
-        return;
-    if (SendMessageA(drives, CB_GETLBTEXT, AppState.DriveInt, reinterpret_cast<LPARAM>(item)) < 0)
-        return;
-    CutDriveText(item, driveText, kDriveTextCap);
+    AppState.DriveInt = ListSelection(window, IDC_DRIVE);
+    ReadDriveItem(window, AppState.DriveInt, driveText);
 }
 
 }  // namespace
+
+void ReadDriveItem(HWND window, int index, char* driveText)
+{
+    HWND drives = GetDlgItem(window, IDC_DRIVE);
+    driveText[0] = '\0';
+    char item[kComposeTextCap];
+    LRESULT length = SendMessageA(drives, CB_GETLBTEXTLEN, index, 0);
+    if (index < 0 || length < 0 || length >= static_cast<LRESULT>(sizeof item))
+        return;
+    if (SendMessageA(drives, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item)) < 0)
+        return;
+    CutDriveText(item, driveText, kDriveTextCap);
+}
 
 void BuildPlayCommand(HWND window)
 {

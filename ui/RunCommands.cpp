@@ -3,8 +3,10 @@
 #include "state/AppState.h"
 #include "text/TextOps.h"
 #include "ui/ControlIds.h"
+#include "ui/DiscLists.h"
 #include "ui/Lists.h"
 #include "ui/Params.h"
+#include "vlccmd/Compose.h"
 #include "vlccmd/Outcome.h"
 #include "winsvc/FileEnv.h"
 #include "winsvc/ProcessRunner.h"
@@ -93,7 +95,7 @@ void ShowNoOutputBox(HWND window)
 // box about the run.
 void ShowRunOver(HWND window)
 {
-    SetStatus(window, "-");
+    ShowIdleStatus(window);
     SendSysCommand(window, SC_RESTORE);
 }
 
@@ -103,6 +105,31 @@ void ReturnToIdle(HWND window)
     ShowRunOver(window);
     PumpMessages();
     SetInputsEnabled(window, true);
+}
+
+// A title above the disc's last, still as composed: VLC would convert the
+// whole disc instead.
+bool TitleNotOnDisc(HWND window)
+{
+    char drive[kDriveTextCap];
+    const DiscInfo* disc = SourceDisc(window, drive);
+    if (disc == NULL || AppState.TitleInt <= 1 || AppState.TitleInt - 1 <= disc->TitleCount)
+        return false;
+    char location[kDvdLocationCap];
+    ComposeDvdLocation(drive, AppState.TitleInt, true, location, sizeof location);
+    if (FindText(AppState.ParamsText, location) == kTextNotFound)
+        return false;
+    char text[256];
+    CopyText(text, sizeof text, Localized("The DVD in ", "Die DVD in "));
+    AppendText(text, sizeof text, drive);
+    AppendFormattedInt(text, sizeof text, Localized(" has %i", " hat %i"), disc->TitleCount);
+    AppendText(text, sizeof text, Localized(disc->TitleCount == 1 ? " title" : " titles", " Titel"));
+    AppendFormattedInt(text, sizeof text,
+                       Localized("; there is no title %i.", "; einen Titel %i gibt es nicht."),
+                       AppState.TitleInt - 1);
+    MessageBoxA(window, text, Localized("No such title", "Titel nicht vorhanden"),
+                MB_OK | MB_ICONEXCLAMATION);
+    return true;
 }
 
 bool OverwriteDeclined(HWND window)
@@ -166,7 +193,7 @@ void OnConvertCommand(HWND window)
     AppState.DriveInt = ListSelection(window, IDC_DRIVE);
     GetDlgItemTextA(window, IDC_PARAMS, AppState.ParamsText, kLongTextCap);
     BuildCommandLine(AppState.ParamsText);
-    if (OverwriteDeclined(window))
+    if (TitleNotOnDisc(window) || OverwriteDeclined(window))
         return;
 
     SetInputsEnabled(window, false);

@@ -1,0 +1,120 @@
+#include "dvdinfo/DiscLabels.h"
+
+#include "text/TextOps.h"
+
+namespace {
+
+const char kNoLanguage[] = "--";
+
+void FormatNumber(int number, char* out, size_t cap)
+{
+    CopyText(out, cap, "");
+    AppendFormattedInt(out, cap, "%i", number);
+}
+
+void AppendLanguage(const char* language, char* out, size_t cap)
+{
+    AppendText(out, cap, "  ");
+    AppendText(out, cap, language[0] != '\0' ? language : kNoLanguage);
+}
+
+const char* CodingName(int coding)
+{
+    switch (coding) {
+    case kCodingAc3: return "AC-3";
+    case kCodingMpeg1: return "MPEG-1";
+    case kCodingMpeg2: return "MPEG-2";
+    case kCodingLpcm: return "LPCM";
+    case kCodingDts: return "DTS";
+    case kCodingSdds: return "SDDS";
+    default: return "?";
+    }
+}
+
+const DiscTitle* KnownTitle(const DiscInfo* disc, int number)
+{
+    if (disc == NULL || !disc->Read || number < 1 || number > disc->TitleCount ||
+        number > kMaxDiscTitles)
+        return NULL;
+    const DiscTitle& title = disc->Titles[number - 1];
+    return title.Known ? &title : NULL;
+}
+
+}  // namespace
+
+void FormatLength(int seconds, char* out, size_t cap)
+{
+    if (seconds < 0)
+        seconds = 0;
+    CopyText(out, cap, "");
+    AppendFormattedInt(out, cap, "%i:", seconds / 3600);
+    int minutes = seconds / 60 % 60;
+    int rest = seconds % 60;
+    AppendFormattedInt(out, cap, minutes < 10 ? "0%i:" : "%i:", minutes);
+    AppendFormattedInt(out, cap, rest < 10 ? "0%i" : "%i", rest);
+}
+
+int LongestTitle(const DiscInfo& disc)
+{
+    int longest = 0;
+    for (int number = 1; number <= disc.TitleCount && number <= kMaxDiscTitles; ++number) {
+        const DiscTitle* title = KnownTitle(&disc, number);
+        if (title != NULL && (longest == 0 || title->Seconds > disc.Titles[longest - 1].Seconds))
+            longest = number;
+    }
+    return longest;
+}
+
+void FormatTitleItem(const DiscInfo* disc, int number, const DiscWords& words, char* out,
+                     size_t cap)
+{
+    FormatNumber(number, out, cap);
+    const DiscTitle* title = KnownTitle(disc, number);
+    if (title == NULL)
+        return;
+    char length[32];
+    FormatLength(title->Seconds, length, sizeof length);
+    AppendText(out, cap, "  ");
+    AppendText(out, cap, length);
+    AppendFormattedInt(out, cap, "  %i", title->Chapters);
+    AppendText(out, cap, words.Chapters);
+    if (LongestTitle(*disc) == number) {
+        AppendText(out, cap, "  ");
+        AppendText(out, cap, words.Longest);
+    }
+}
+
+const DiscTitleSet* StreamsOfTitle(const DiscInfo* disc, int titleNumber)
+{
+    if (titleNumber < 1)
+        titleNumber = 1;
+    if (disc == NULL || !disc->Read || titleNumber > disc->TitleCount ||
+        titleNumber > kMaxDiscTitles)
+        return NULL;
+    int set = disc->Titles[titleNumber - 1].TitleSet;
+    if (set < 1 || set > kMaxTitleSets || !disc->TitleSets[set - 1].Read)
+        return NULL;
+    return &disc->TitleSets[set - 1];
+}
+
+void FormatAudioItem(const DiscTitleSet* streams, int number, char* out, size_t cap)
+{
+    FormatNumber(number, out, cap);
+    if (streams == NULL || number < 0 || number >= streams->AudioCount ||
+        number >= kMaxAudioStreams)
+        return;
+    const DiscAudio& audio = streams->Audio[number];
+    AppendLanguage(audio.Language, out, cap);
+    AppendText(out, cap, "  ");
+    AppendText(out, cap, CodingName(audio.Coding));
+    AppendFormattedInt(out, cap, "  %ich", audio.Channels);
+}
+
+void FormatSubtitleItem(const DiscTitleSet* streams, int number, char* out, size_t cap)
+{
+    FormatNumber(number, out, cap);
+    if (streams == NULL || number < 0 || number >= streams->SubpictureCount ||
+        number >= kMaxSubpictureStreams)
+        return;
+    AppendLanguage(streams->Subpictures[number].Language, out, cap);
+}

@@ -1,0 +1,182 @@
+#include "ui/DiscLists.h"
+
+#include <dbt.h>
+
+#include "dvdinfo/DiscLabels.h"
+#include "state/AppState.h"
+#include "text/TextOps.h"
+#include "ui/ControlIds.h"
+#include "ui/Lists.h"
+#include "ui/NumberLists.h"
+#include "ui/Params.h"
+#include "vlccmd/Compose.h"
+#include "winsvc/DiscRead.h"
+
+namespace {
+
+// The selected drive's text ("D:") while no video file is the source.
+bool SourceDrive(HWND window, char* driveText)
+{
+    driveText[0] = '\0';
+    int index = ListSelection(window, IDC_DRIVE);
+    if (AppState.VideoFile[0] != '\0' || index < 1)
+        return false;
+    ReadDriveItem(window, index, driveText);
+    return driveText[0] >= 'A' && driveText[0] <= 'Z' && driveText[1] == ':';
+}
+
+// Results of other reads than the newest are dropped.
+void ForgetDisc()
+{
+    ++AppState.DiscRequest;
+    AppState.DiscDrive = 0;
+}
+
+// Only what this program posted counts: another program may post the same
+// message with any pointer.
+bool TakeRead(DiscReadResult* result)
+{
+    for (DiscReadResult*& slot : AppState.DiscReads) {
+        if (slot == result && result != NULL) {
+            slot = NULL;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool StartRead(HWND window, char drive)
+{
+    for (DiscReadResult*& slot : AppState.DiscReads) {
+        if (slot == NULL)
+            return (slot = StartDiscRead(window, WM_DISC_READ, drive, AppState.DiscRequest)) != NULL;
+    }
+    // Every slot holds a read that never ended: a drive that does not answer.
+    return false;
+}
+
+void RelabelLists(HWND window, const DiscInfo* disc)
+{
+    const DiscWords words = {Localized(" ch.", " Kap."), Localized("longest", "l\xE4ngster")};
+    const DiscTitleSet* streams = StreamsOfTitle(disc, AppState.TitleInt - 1);
+    HWND titles = GetDlgItem(window, IDC_TITLE);
+    HWND audio = GetDlgItem(window, IDC_AUDIO);
+    HWND subtitles = GetDlgItem(window, IDC_SUBTITLE);
+    const HWND lists[] = {titles, audio, subtitles};
+    for (HWND list : lists)
+        SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    char item[kListItemCap];
+    for (int n = kFirstNumber; n <= kLastNumber; ++n) {
+        FormatTitleItem(disc, n, words, item, sizeof item);
+        SetNumberItem(titles, n - kFirstNumber, item);
+        FormatAudioItem(streams, n, item, sizeof item);
+        SetNumberItem(audio, n - kFirstNumber, item);
+        FormatSubtitleItem(streams, n, item, sizeof item);
+        SetNumberItem(subtitles, n - kFirstNumber, item);
+    }
+    for (HWND list : lists) {
+        FitDroppedWidth(list);
+        SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list, NULL, TRUE);
+    }
+}
+
+void ComposeDiscStatus(const DiscInfo& disc, const char* driveText, char* out, size_t cap)
+{
+    CopyText(out, cap, "DVD in ");
+    AppendText(out, cap, driveText);
+    AppendFormattedInt(out, cap, " %i", disc.TitleCount);
+    AppendText(out, cap, Localized(disc.TitleCount == 1 ? " title" : " titles", " Titel"));
+    int longest = LongestTitle(disc);
+    if (longest == 0)
+        return;
+    AppendFormattedInt(out, cap, Localized(", the longest is %i (", ", der l\xE4ngste ist %i ("),
+                       longest);
+    char length[32];
+    FormatLength(disc.Titles[longest - 1].Seconds, length, sizeof length);
+    AppendText(out, cap, length);
+    AppendText(out, cap, ")");
+}
+
+bool HoldsDrive(DWORD unitMask, char drive)
+{
+    return drive >= 'A' && drive <= 'Z' && (unitMask & (1u << (drive - 'A'))) != 0;
+}
+
+}  // namespace
+
+const DiscInfo* SourceDisc(HWND window, char* driveText)
+{
+    if (!SourceDrive(window, driveText) || AppState.DiscDrive != driveText[0] || !AppState.Disc.Read)
+        return NULL;
+    return &AppState.Disc;
+}
+
+void RequestDiscRead(HWND window)
+{
+    char drive[kDriveTextCap];
+    if (SourceDrive(window, drive)) {
+        char known = AppState.DiscDrive;
+        ForgetDisc();
+        // The same drive keeps showing its disc until the new read says otherwise.
+        if (known == drive[0])
+            AppState.DiscDrive = known;
+        StartRead(window, drive[0]);
+    }
+    ShowDiscLabels(window);
+}
+
+void OnDiscRead(HWND window, LPARAM data)
+{
+    DiscReadResult* result = reinterpret_cast<DiscReadResult*>(data);
+    if (!TakeRead(result))
+        return;
+    char drive[kDriveTextCap];
+    if (result->Request == AppState.DiscRequest && SourceDrive(window, drive) &&
+        drive[0] == result->Drive) {
+        AppState.Disc = result->Disc;
+        AppState.DiscDrive = result->Disc.Read ? result->Drive : 0;
+        ShowDiscLabels(window);
+    }
+    FreeDiscRead(result);
+}
+
+void OnDeviceChange(HWND window, WPARAM event, LPARAM data)
+{
+    if ((event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE) || data == 0)
+        return;
+    const DEV_BROADCAST_HDR* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
+    if (header->dbch_devicetype != DBT_DEVTYP_VOLUME ||
+        header->dbch_size < sizeof(DEV_BROADCAST_VOLUME))
+        return;
+    const DEV_BROADCAST_VOLUME* volume = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(header);
+    if ((volume->dbcv_flags & DBTF_MEDIA) == 0)
+        return;
+    char drive[kDriveTextCap];
+    bool source = SourceDrive(window, drive) && HoldsDrive(volume->dbcv_unitmask, drive[0]);
+    if (event == DBT_DEVICEARRIVAL) {
+        if (source)
+            RequestDiscRead(window);
+    } else if (source || HoldsDrive(volume->dbcv_unitmask, AppState.DiscDrive)) {
+        ForgetDisc();
+        ShowDiscLabels(window);
+    }
+}
+
+void ShowDiscLabels(HWND window)
+{
+    char drive[kDriveTextCap];
+    RelabelLists(window, SourceDisc(window, drive));
+    if (!AppState.IsBusy)
+        ShowIdleStatus(window);
+}
+
+void ShowIdleStatus(HWND window)
+{
+    char drive[kDriveTextCap];
+    const DiscInfo* disc = SourceDisc(window, drive);
+    char status[kDiscStatusCap] = "-";
+    if (disc != NULL)
+        ComposeDiscStatus(*disc, drive, status, sizeof status);
+    SetDlgItemTextA(window, IDC_STATUS, status);
+}

@@ -1,0 +1,24 @@
+// What the disc in the source drive holds, read in the background: the
+// number lists and the status line say it, and Convert refuses a title that
+// is not on it.
+#pragma once
+#include <windows.h>
+
+#include "dvdinfo/DiscInfo.h"
+
+// Posted by a read that has ended.
+const UINT WM_DISC_READ = WM_APP + 1;
+
+// Reads the source drive's disc anew, when the source is a drive; the lists
+// show what is known meanwhile.
+void RequestDiscRead(HWND window);
+void OnDiscRead(HWND window, LPARAM result);
+void OnDeviceChange(HWND window, WPARAM event, LPARAM data);
+// The lists and, while idle, the status line after any change of the source
+// or of the title.
+void ShowDiscLabels(HWND window);
+// "-", or what the disc in the source drive holds.
+void ShowIdleStatus(HWND window);
+// The disc read in the source drive, with the drive's text ("D:"); NULL when
+// the source is a file or a drive without a disc read.
+const DiscInfo* SourceDisc(HWND window, char* driveText);

@@ -1,0 +1,132 @@
+#include "ui/NumberLists.h"
+
+#include <string.h>
+
+#include "dvdinfo/DiscLabels.h"
+#include "ui/ControlIds.h"
+
+namespace {
+
+// Reads item index into text (kListItemCap bytes); empty when it cannot.
+void ReadItem(HWND list, int index, char* text)
+{
+    text[0] = '\0';
+    LRESULT length = SendMessageA(list, CB_GETLBTEXTLEN, index, 0);
+    if (index < 0 || length < 0 || length >= kListItemCap ||
+        SendMessageA(list, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text)) < 0)
+        text[0] = '\0';
+}
+
+// The number an item begins with: everything before its first blank.
+int NumberLength(const char* text)
+{
+    const char* blank = strchr(text, ' ');
+    return static_cast<int>(blank ? blank - text : strlen(text));
+}
+
+int WindowHeight(HWND window)
+{
+    RECT area;
+    GetWindowRect(window, &area);
+    return area.bottom - area.top;
+}
+
+}  // namespace
+
+bool IsNumberList(int id)
+{
+    return id == IDC_TITLE || id == IDC_AUDIO || id == IDC_SUBTITLE;
+}
+
+void MatchNumberListHeights(HWND window)
+{
+    HWND drives = GetDlgItem(window, IDC_DRIVE);
+    LRESULT field = SendMessageA(drives, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    LRESULT item = SendMessageA(drives, CB_GETITEMHEIGHT, 0, 0);
+    const int ids[] = {IDC_TITLE, IDC_AUDIO, IDC_SUBTITLE};
+    for (int id : ids) {
+        HWND list = GetDlgItem(window, id);
+        SendMessageA(list, CB_SETITEMHEIGHT, 0, item);
+        // Wine adds a padding to the height it is given that it does not
+        // count in the height it reports, so the closed list's own height
+        // is what is matched.
+        SendMessageA(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+        int excess = WindowHeight(list) - WindowHeight(drives);
+        if (excess != 0)
+            SendMessageA(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field - excess);
+    }
+}
+
+void SetNumberItem(HWND list, int index, const char* text)
+{
+    char current[kListItemCap];
+    ReadItem(list, index, current);
+    if (strcmp(current, text) == 0)
+        return;
+    LRESULT selected = SendMessageA(list, CB_GETCURSEL, 0, 0);
+    SendMessageA(list, CB_DELETESTRING, index, 0);
+    SendMessageA(list, CB_INSERTSTRING, index, reinterpret_cast<LPARAM>(text));
+    if (SendMessageA(list, CB_GETCURSEL, 0, 0) != selected)
+        SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+void FitDroppedWidth(HWND list)
+{
+    HDC dc = GetDC(list);
+    HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(list, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    int count = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
+    for (int index = 0; index < count; ++index) {
+        char text[kListItemCap];
+        ReadItem(list, index, text);
+        SIZE size = {0, 0};
+        GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size);
+        if (size.cx > widest)
+            widest = size.cx;
+    }
+    SelectObject(dc, font);
+    ReleaseDC(list, dc);
+    // The text's margin on either side, the scroll bar and the list's border.
+    int width = widest + 8 + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXBORDER);
+    SendMessageA(list, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
+}
+
+void OnMeasureNumberItem(MEASUREITEMSTRUCT* item)
+{
+    // Only a first guess: MatchNumberListHeights sets the heights once the
+    // lists have their font.
+    HDC dc = GetDC(NULL);
+    HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICA metrics;
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, font);
+    ReleaseDC(NULL, dc);
+    item->itemHeight = static_cast<UINT>(metrics.tmHeight);
+}
+
+// As the lists draw their own items: the closed list's text one pixel in
+// from the left and the top, the dropped list's one in from the left.
+void OnDrawNumberItem(const DRAWITEMSTRUCT* item)
+{
+    HDC dc = item->hDC;
+    RECT area = item->rcItem;
+    bool field = (item->itemState & ODS_COMBOBOXEDIT) != 0;
+    char text[kListItemCap] = "";
+    if (item->itemID != static_cast<UINT>(-1))
+        ReadItem(item->hwndItem, static_cast<int>(item->itemID), text);
+    int length = field ? NumberLength(text) : static_cast<int>(strlen(text));
+    COLORREF back = GetBkColor(dc);
+    COLORREF fore = GetTextColor(dc);
+    if (item->itemState & ODS_SELECTED) {
+        SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    } else if (item->itemState & ODS_DISABLED) {
+        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    }
+    ExtTextOutA(dc, area.left + 1, area.top + (field ? 1 : 0), ETO_OPAQUE | ETO_CLIPPED, &area, text,
+                static_cast<UINT>(length), NULL);
+    if (item->itemState & ODS_FOCUS)
+        DrawFocusRect(dc, &area);
+    SetBkColor(dc, back);
+    SetTextColor(dc, fore);
+}

@@ -1,0 +1,71 @@
+#include "winsvc/DiscRead.h"
+
+#include "text/TextOps.h"
+
+namespace {
+
+// The reader keeps its buffers small; a stuck read holds no more than this.
+const SIZE_T kReadStackBytes = 256 * 1024;
+
+size_t ReadDiscFile(void* context, const char* name, unsigned long offset, unsigned char* out,
+                    size_t cap)
+{
+    const DiscReadResult* result = static_cast<const DiscReadResult*>(context);
+    char path[64] = "?:\\VIDEO_TS\\";
+    path[0] = result->Drive;
+    AppendText(path, sizeof path, name);
+    return ReadFilePart(path, offset, out, cap);
+}
+
+DWORD WINAPI ReadDiscThread(void* parameter)
+{
+    DiscReadResult* result = static_cast<DiscReadResult*>(parameter);
+    ReadDiscInfo(ReadDiscFile, result, &result->Disc);
+    // A window that is gone takes nothing, so the result is freed here.
+    if (!PostMessageA(result->Window, result->Message, 0, reinterpret_cast<LPARAM>(result)))
+        FreeDiscRead(result);
+    return 0;
+}
+
+}  // namespace
+
+size_t ReadFilePart(const char* path, unsigned long offset, unsigned char* out, size_t cap)
+{
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    DWORD read = 0;
+    if (!SetFilePointerEx(file, at, NULL, FILE_BEGIN) ||
+        !ReadFile(file, out, static_cast<DWORD>(cap), &read, NULL))
+        read = 0;
+    CloseHandle(file);
+    return read;
+}
+
+DiscReadResult* StartDiscRead(HWND window, UINT message, char drive, unsigned request)
+{
+    DiscReadResult* result = static_cast<DiscReadResult*>(
+        HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(DiscReadResult)));
+    if (result == NULL)
+        return NULL;
+    result->Window = window;
+    result->Message = message;
+    result->Request = request;
+    result->Drive = drive;
+    HANDLE thread = CreateThread(NULL, kReadStackBytes, ReadDiscThread, result,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, NULL);
+    if (thread == NULL) {
+        FreeDiscRead(result);
+        return NULL;
+    }
+    CloseHandle(thread);
+    return result;
+}
+
+void FreeDiscRead(DiscReadResult* result)
+{
+    HeapFree(GetProcessHeap(), 0, result);
+}
