@@ -2,13 +2,99 @@
 
 #include <string.h>
 
+namespace {
+
+bool Utf8Texts = false;
+
+bool IsContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// Unicode of the bytes 0x80 to 0x9F; the five the code page leaves
+// undefined stand for themselves, as Windows maps them.
+const unsigned short kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// The UTF-8 bytes of a character of the Basic Multilingual Plane; their count.
+size_t EncodeUtf8(unsigned code, char* bytes)
+{
+    if (code < 0x80) {
+        bytes[0] = static_cast<char>(code);
+        return 1;
+    }
+    if (code < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (code >> 6));
+        bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
+        return 2;
+    }
+    bytes[0] = static_cast<char>(0xE0 | (code >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+}
+
+}  // namespace
+
+void SetTextsAreUtf8(bool utf8)
+{
+    Utf8Texts = utf8;
+}
+
+bool TextsAreUtf8()
+{
+    return Utf8Texts;
+}
+
+size_t WholeCharacters(const char* text, size_t length)
+{
+    if (!Utf8Texts || length == 0)
+        return length;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t start = length;
+    while (start > 0 && length - start < 4 && IsContinuation(bytes[start - 1]))
+        --start;
+    // Continuation bytes alone are no UTF-8 to keep whole.
+    if (start == 0 || IsContinuation(bytes[start - 1]))
+        return length;
+    unsigned char lead = bytes[start - 1];
+    size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return length - (start - 1) < need ? start - 1 : length;
+}
+
+size_t Cp1252ToUtf8(const char* text, char* out, size_t cap)
+{
+    size_t need = 0;
+    size_t used = 0;
+    bool full = cap == 0;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
+        unsigned code = *c >= 0x80 && *c < 0xA0 ? kCp1252High[*c - 0x80] : *c;
+        char bytes[3];
+        size_t n = EncodeUtf8(code, bytes);
+        need += n;
+        if (!full && used + n <= cap - 1) {
+            memcpy(out + used, bytes, n);
+            used += n;
+        } else {
+            full = true;
+        }
+    }
+    if (cap > 0)
+        out[used] = '\0';
+    return need;
+}
+
 char* CopyText(char* dst, size_t cap, const char* src)
 {
     if (cap == 0)
         return dst;
     size_t n = strlen(src);
     if (n > cap - 1)
-        n = cap - 1;
+        n = WholeCharacters(src, cap - 1);
     memmove(dst, src, n);
     dst[n] = '\0';
     return dst;
@@ -54,12 +140,18 @@ char* AppendFormattedInt(char* dst, size_t cap, const char* pattern, int value)
     FormatDecimal(value, number);
     size_t used = strnlen(dst, cap);
     size_t head = static_cast<size_t>(mark - pattern);
-    if (used < cap) {
-        size_t room = cap - 1 - used;
-        size_t n = head < room ? head : room;
+    if (used >= cap)
+        return dst;
+    size_t room = cap - 1 - used;
+    if (head > room) {
+        // Nothing after a cut: the text stays a beginning of the whole.
+        size_t n = WholeCharacters(pattern, room);
         memcpy(dst + used, pattern, n);
         dst[used + n] = '\0';
+        return dst;
     }
+    memcpy(dst + used, pattern, head);
+    dst[used + head] = '\0';
     AppendText(dst, cap, number);
     return AppendText(dst, cap, mark + 2);
 }
@@ -114,7 +206,7 @@ void ReplaceText(char* text, size_t cap, const char* find, const char* replaceme
     char work[kWorkTextCap];
     size_t head = static_cast<size_t>(at);
     if (head > kWorkTextCap - 1)
-        head = kWorkTextCap - 1;
+        head = WholeCharacters(text, kWorkTextCap - 1);
     memcpy(work, text, head);
     work[head] = '\0';
     AppendText(work, kWorkTextCap, replacement);

@@ -1,6 +1,6 @@
 // Text primitives over NUL-terminated 8-bit texts in fixed-capacity buffers,
 // used by every layer. A capacity counts bytes including the NUL; every write
-// is cut at it.
+// is cut at it, and while texts are UTF-8 a cut never splits a character.
 #pragma once
 #include <stddef.h>
 
@@ -8,6 +8,17 @@ enum {
     kWorkTextCap = 8192,  // the work buffer of ReplaceText and of the 720p edit
     kTextNotFound = -1
 };
+
+// Whether texts are UTF-8 (the program runs with that code page) or in a
+// code page of one byte a character. Set once at start-up.
+void SetTextsAreUtf8(bool utf8);
+bool TextsAreUtf8();
+// How many of text's first length bytes to keep so that no UTF-8 character
+// is cut in two: length, or less when the bytes end inside a character.
+size_t WholeCharacters(const char* text, size_t length);
+// text, a Windows-1252 text, in UTF-8, cut at cap; returns the bytes the
+// whole of it needs without the NUL.
+size_t Cp1252ToUtf8(const char* text, char* out, size_t cap);
 
 // Copies or appends src, cut at the capacity of dst. Both return dst.
 char* CopyText(char* dst, size_t cap, const char* src);

@@ -233,8 +233,10 @@ void EscapeForVlc(const char* path, char* out, size_t cap)
     for (const char* c = path; *c != '\0'; ++c) {
         bool doubled = c[0] == '\\' && (c[1] == '\\' || c[1] == '\'');
         size_t need = doubled ? 2 : 1;
-        if (used + need > cap - 1)
+        if (used + need > cap - 1) {
+            used = WholeCharacters(out, used);
             break;
+        }
         if (doubled)
             out[used++] = '\\';
         out[used++] = *c;

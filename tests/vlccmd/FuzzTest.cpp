@@ -174,4 +174,93 @@ TEST(Fuzz, OptionEditsAndCompositionStayWithinCapacity)
     }
 }
 
+// Whether text is whole UTF-8: no character cut off or begun without its lead.
+bool IsWholeUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (n == 0 || i + n > text.size())
+            return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += n;
+    }
+    return true;
+}
+
+// One of the pieces the edits look for; all but the one of Windows-1252 bytes.
+std::string AsciiPiece(Fuzzer& fuzz)
+{
+    std::string piece;
+    do
+        piece = kPieces[fuzz.Below(sizeof kPieces / sizeof kPieces[0])];
+    while (static_cast<unsigned char>(piece[0]) >= 0x80);
+    return piece;
+}
+
+// Valid UTF-8 with characters of every length among the pieces the edits look for.
+std::string Utf8Text(Fuzzer& fuzz, size_t maxLength)
+{
+    static const char* const kCharacters[] = {
+        "a", "\\", "'", ",", "\xC3\xA4", "\xC5\x81", "\xCE\xA9", "\xD0\x96",
+        "\xE6\x97\xA5", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF0\x90\x8D\x88"};
+    std::string text;
+    size_t length = fuzz.Below(maxLength + 1);
+    while (text.size() < length) {
+        if (fuzz.Below(4) == 0)
+            text += AsciiPiece(fuzz);
+        else
+            text += kCharacters[fuzz.Below(sizeof kCharacters / sizeof kCharacters[0])];
+    }
+    return text;
+}
+
+// While texts are UTF-8, whatever is cut at a capacity ends between characters.
+TEST(Fuzz, Utf8TextsAreCutBetweenCharacters)
+{
+    SetTextsAreUtf8(true);
+    Fuzzer fuzz(65001);
+    for (int round = 0; round < 6000; ++round) {
+        std::string text = Utf8Text(fuzz, round % 10 == 0 ? 9000 : 300);
+        std::string other = Utf8Text(fuzz, 40);
+        size_t cap = fuzz.Capacity();
+        std::vector<char> buffer(cap);
+        CopyText(buffer.data(), cap, text.c_str());
+        ASSERT_TRUE(IsWholeUtf8(buffer.data())) << "copy, round " << round;
+        AppendText(buffer.data(), cap, other.c_str());
+        ASSERT_TRUE(IsWholeUtf8(buffer.data())) << "append, round " << round;
+        AppendFormattedInt(buffer.data(), cap, (other + "%i" + other).c_str(), fuzz.AnyInt());
+        ASSERT_TRUE(IsWholeUtf8(buffer.data())) << "format, round " << round;
+        ReplaceText(buffer.data(), cap, AsciiPiece(fuzz).c_str(), other.c_str());
+        ASSERT_TRUE(IsWholeUtf8(buffer.data())) << "replace, round " << round;
+        for (int edit = 0; edit < 4; ++edit) {
+            switch (fuzz.Below(3)) {
+            case 0: EditDeinterlace(buffer.data(), cap, fuzz.Below(2) == 0); break;
+            case 1: EditAc3(buffer.data(), cap, fuzz.Below(2) == 0); break;
+            default: EditPalMode(buffer.data(), cap, static_cast<int>(fuzz.Below(3))); break;
+            }
+            ASSERT_TRUE(IsWholeUtf8(buffer.data())) << "edit, round " << round;
+        }
+        ASSERT_LT(strlen(buffer.data()), cap);
+
+        std::vector<char> escaped(1 + fuzz.Below(700));
+        EscapeForVlc(text.c_str(), escaped.data(), escaped.size());
+        ASSERT_TRUE(IsWholeUtf8(escaped.data())) << "escape, round " << round;
+
+        std::string video = Utf8Text(fuzz, 800);
+        std::string output = Utf8Text(fuzz, 800);
+        MethodInputs in = {video.c_str(), "D:", fuzz.AnyInt(), fuzz.AnyInt(), fuzz.AnyInt(),
+                           static_cast<int>(fuzz.Below(3)), "mpga,ab=128,channels=2",
+                           output.c_str()};
+        size_t textCap = 1 + fuzz.Below(6000);
+        std::vector<char> composed(textCap);
+        ComposeMethodText(static_cast<int>(fuzz.Below(kMethodCount)), in, composed.data(), textCap);
+        ASSERT_TRUE(IsWholeUtf8(composed.data())) << "compose, round " << round;
+        ASSERT_LT(strlen(composed.data()), textCap);
+    }
+    SetTextsAreUtf8(false);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/TextOps.h"
+#include "vlccmd/Compose.h"
 #include "vlccmd/OptionEdits.h"
 
 namespace {
@@ -206,6 +207,143 @@ TEST(TextOps, FormattedIntAsPrintfWritesItAtEveryCapacity)
                 EXPECT_TRUE(buffer.GuardIntact());
             }
         }
+    }
+}
+
+// Texts in UTF-8 while the program runs with that code page.
+class Utf8Texts : public testing::Test {
+protected:
+    void SetUp() override { SetTextsAreUtf8(true); }
+    void TearDown() override { SetTextsAreUtf8(false); }
+};
+
+// "Łódź日本😀x": characters of one, two, three and four bytes.
+const char kMixed[] = "\xC5\x81" "\xC3\xB3" "d\xC5\xBA" "\xE6\x97\xA5\xE6\x9C\xAC"
+                      "\xF0\x9F\x98\x80" "x";
+// Where a character begins, and the end.
+const size_t kStarts[] = {0, 2, 4, 5, 7, 10, 13, 17, 18};
+
+// The longest beginning of the text that fits in cap and ends between characters.
+std::string WholeBeginning(const std::string& text, const size_t* starts, size_t count, size_t cap)
+{
+    size_t keep = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (starts[i] <= cap - 1)
+            keep = starts[i];
+    return text.substr(0, keep);
+}
+
+TEST_F(Utf8Texts, CutsFallBetweenCharactersAtEveryCapacity)
+{
+    const std::string whole = kMixed;
+    const size_t count = sizeof kStarts / sizeof kStarts[0];
+    ASSERT_EQ(whole.size(), kStarts[count - 1]);
+    for (size_t cap = 1; cap <= whole.size() + 2; ++cap) {
+        const std::string expect = WholeBeginning(whole, kStarts, count, cap);
+        GuardedBuffer copy(cap);
+        CopyText(copy.Data(), cap, kMixed);
+        EXPECT_EQ(expect, copy.Data()) << "copy, cap " << cap;
+
+        // Behind two ASCII bytes, every start moves by two.
+        const std::string prefixed = "ab" + whole;
+        std::vector<size_t> shifted = {0, 1};
+        for (size_t start : kStarts)
+            shifted.push_back(start + 2);
+        const std::string expectAppended =
+            WholeBeginning(prefixed, shifted.data(), shifted.size(), cap);
+        GuardedBuffer append(cap);
+        CopyText(append.Data(), cap, "ab");
+        AppendText(append.Data(), cap, kMixed);
+        EXPECT_EQ(expectAppended, append.Data()) << "append, cap " << cap;
+
+        GuardedBuffer formatted(cap);
+        CopyText(formatted.Data(), cap, "ab");
+        AppendFormattedInt(formatted.Data(), cap, (whole + "%i").c_str(), 7);
+        EXPECT_EQ(cap > prefixed.size() + 1 ? prefixed + "7" : expectAppended, formatted.Data())
+            << "format, cap " << cap;
+
+        std::vector<char> escaped(cap + 16, kGuard);
+        EscapeForVlc(kMixed, escaped.data(), cap);
+        EXPECT_EQ(expect, escaped.data()) << "escape, cap " << cap;
+
+        EXPECT_TRUE(copy.GuardIntact() && append.GuardIntact() && formatted.GuardIntact());
+        for (size_t i = cap; i < escaped.size(); ++i)
+            ASSERT_EQ(kGuard, escaped[i]) << cap;
+    }
+}
+
+TEST_F(Utf8Texts, ReplaceKeepsWholeCharactersAtItsCapacity)
+{
+    const std::string whole = std::string("scale=1,") + kMixed;
+    const std::string replaced = std::string("width=1280,") + kMixed;
+    for (size_t cap = whole.size() - 8; cap <= replaced.size() + 1; ++cap) {
+        GuardedBuffer buffer(cap);
+        CopyText(buffer.Data(), cap, whole.c_str());
+        ReplaceText(buffer.Data(), cap, "scale=1,", "width=1280,");
+        std::string got = buffer.Data();
+        EXPECT_LT(got.size(), cap);
+        EXPECT_EQ(replaced.substr(0, got.size()), got);
+        EXPECT_EQ(got.size(), WholeCharacters(got.c_str(), got.size())) << cap;
+        EXPECT_GE(got.size() + 4, std::min(cap - 1, replaced.size())) << cap;
+        EXPECT_TRUE(buffer.GuardIntact());
+    }
+}
+
+// A code page of one byte a character cuts anywhere, as before; bytes that
+// are no UTF-8 are kept as they are.
+TEST(TextOps, WholeCharactersOnlyWhileTextsAreUtf8)
+{
+    EXPECT_FALSE(TextsAreUtf8());
+    EXPECT_EQ(3u, WholeCharacters(kMixed, 3));
+    GuardedBuffer buffer(4);
+    CopyText(buffer.Data(), buffer.Cap, kMixed);
+    EXPECT_EQ(std::string(kMixed, 3), buffer.Data());
+
+    SetTextsAreUtf8(true);
+    const struct {
+        const char* Bytes;
+        size_t Length;
+        size_t Keep;
+    } cases[] = {
+        {"\xC3", 1, 0},          {"a\xC3", 2, 1},         {"\xC3\xA4", 2, 2},
+        {"\xE6\x97", 2, 0},      {"\xE6\x97\xA5", 3, 3}, {"\xF0\x9F\x98", 3, 0},
+        {"\x80\x80", 2, 2},      {"a\x80\x80\x80\x80", 5, 5}, {"\xE4", 1, 0},
+        {"\xFC" "r", 2, 2},       {"", 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.Keep, WholeCharacters(c.Bytes, c.Length)) << c.Length << " " << c.Keep;
+    SetTextsAreUtf8(false);
+}
+
+TEST(TextOps, Cp1252ToUtf8)
+{
+    const struct {
+        const char* Cp1252;
+        const char* Utf8;
+    } cases[] = {
+        {"", ""},
+        {"plain", "plain"},
+        {"l\xE4ngster", "l\xC3\xA4ngster"},
+        {"\xD6" "ffn&en...", "\xC3\x96" "ffn&en..."},
+        {"720\xD7" "576", "720\xC3\x97" "576"},
+        {"1\xA0-\xA0\xA0", "1\xC2\xA0-\xC2\xA0\xC2\xA0"},
+        {"\x80\x81\x9F\xFF", "\xE2\x82\xAC\xC2\x81\xC5\xB8\xC3\xBF"},
+    };
+    for (const auto& c : cases) {
+        char out[64];
+        EXPECT_EQ(strlen(c.Utf8), Cp1252ToUtf8(c.Cp1252, out, sizeof out));
+        EXPECT_STREQ(c.Utf8, out);
+    }
+    // Cut between characters, never past the capacity.
+    for (size_t cap = 0; cap <= 6; ++cap) {
+        GuardedBuffer buffer(cap);
+        EXPECT_EQ(5u, Cp1252ToUtf8("\xE4\xD7" "a", buffer.Data(), cap));
+        const char* expect[] = {"", "", "", "\xC3\xA4", "\xC3\xA4", "\xC3\xA4\xC3\x97",
+                                "\xC3\xA4\xC3\x97" "a"};
+        if (cap > 0) {
+            EXPECT_STREQ(expect[cap], buffer.Data()) << cap;
+        }
+        EXPECT_TRUE(buffer.GuardIntact());
     }
 }
 
