@@ -122,14 +122,16 @@ void SetProgramFilesDirs()
 void ComposeAboutText()
 {
     char* about = AppState.AboutText;
-    CopyText(about, kPathTextCap,
+    CopyText(about, kAboutTextCap,
              Localized("Tesmora - Copy DVDs with VLC", "Tesmora - DVD kopieren mit VLC"));
-    AppendText(about, kPathTextCap, "\r\n");
-    AppendText(about, kPathTextCap, Localized(kAboutLinesEnglish, kAboutLinesGerman));
+    AppendText(about, kAboutTextCap, "\r\n");
+    AppendText(about, kAboutTextCap, Localized(kAboutLinesEnglish, kAboutLinesGerman));
 }
 
 void PrepareAppState()
 {
+    // A manifest asks for UTF-8, which Windows grants from 10 version 1903.
+    SetTextsAreUtf8(GetACP() == CP_UTF8);
     InitAppState();
     memset(&AppState.DialogTemplate.Header, 0, sizeof AppState.DialogTemplate.Header);
     MeasureScreen();

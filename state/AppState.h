@@ -3,13 +3,21 @@
 #include <windows.h>
 
 #include "dvdinfo/DiscInfo.h"
+#include "text/TextOps.h"
 #include "winsvc/DiscRead.h"
+#include "winsvc/VlcLocation.h"
 
-// Text capacities in bytes, the terminating NUL included.
+// Text capacities in bytes, the terminating NUL included; kPathTextCap holds
+// any path (text/TextOps.h).
 enum {
-    kLongTextCap = 4097,
-    kPathTextCap = 513,
-    kShortTextCap = 256
+    kLongTextCap = 4097,  // a video file's path, whatever its source
+    kShortTextCap = 256,
+    // The longest method text (vlccmd/Compose.h) and what the option edits
+    // may make of it, cut where they cut.
+    kParamsTextCap = kWorkTextCap,
+    // The quoted VLC path, a blank and the Parameters text.
+    kCommandLineCap = kVlcPathCap + kParamsTextCap + 2,
+    kAboutTextCap = 1025
 };
 
 // DLGTEMPLATE followed by the menu, class and title words: 24 bytes.
@@ -35,11 +43,11 @@ struct AppStateRecord {
     int PalMode;  // 0 NTSC, 1 PAL, 2 frame rate left open
     char AudioCodecSpec[kShortTextCap];
     char VideoFile[kLongTextCap];
-    char ParamsText[kLongTextCap];
+    char ParamsText[kParamsTextCap];
     char NumberText[kLongTextCap];
-    char CommandLine[kLongTextCap];
+    char CommandLine[kCommandLineCap];
     char OutputFile[kPathTextCap];
-    char AboutText[kPathTextCap];
+    char AboutText[kAboutTextCap];
     int DriveInt;
     int TitleInt;
     int AudioInt;
@@ -59,5 +67,10 @@ extern AppStateRecord AppState;
 // The record's initial values that are not zero.
 void InitAppState();
 
-// The German text when the interface is German, else the English one; no copy.
+// A built-in text, written in the code in Windows-1252, in the code page that
+// runs: the text itself, or while texts are UTF-8 its UTF-8 form. Only for
+// texts of static storage that never change: each form is made once.
+const char* BuiltInText(const char* text);
+// The German text when the interface is German, else the English one, as
+// BuiltInText gives it.
 const char* Localized(const char* english, const char* german);

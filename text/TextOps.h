@@ -6,7 +6,14 @@
 
 enum {
     kWorkTextCap = 8192,  // the work buffer of ReplaceText and of the 720p edit
-    kTextNotFound = -1
+    kTextNotFound = -1,
+    // MAX_PATH less its NUL: the longest path, in UTF-16 units.
+    kMaxPathUnits = 259,
+    // A path in whatever code page runs: 259 units are at most 777 bytes of
+    // UTF-8 (three a unit; a pair of units, for a character beyond the Basic
+    // Multilingual Plane, is four), with room for a backslash or a file name
+    // behind it, and the NUL.
+    kPathTextCap = 1025
 };
 
 // Whether texts are UTF-8 (the program runs with that code page) or in a

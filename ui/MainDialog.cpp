@@ -23,8 +23,6 @@ const COLORREF kParamsTextColour = RGB(0, 255, 255);
 const COLORREF kParamsBackColour = RGB(64, 64, 64);  // the stock dark-grey brush
 const UINT kInfoStyle = MB_OK | MB_USERICON;
 
-// The open-file dialog's limit on a chosen path.
-const size_t kMaxVideoPathChars = 259;
 
 void AddItem(HWND window, int id, const char* text)
 {
@@ -106,7 +104,7 @@ void FillMethodList(HWND window)
 {
     const int language = AppState.IsGerman ? 1 : 0;
     for (int method = 0; method < kMethodCount; ++method)
-        AddItem(window, IDC_METHOD, MethodNames[language][method]);
+        AddItem(window, IDC_METHOD, BuiltInText(MethodNames[language][method]));
 }
 
 void RestoreMethod(HWND window)
@@ -151,7 +149,7 @@ void RestoreNumbers(HWND window)
 // "Open with", a file dropped on the exe: the one argument is the source.
 void OpenFileFromCommandLine(HWND window)
 {
-    char file[kMaxVideoPathChars + 1];
+    char file[kPathTextCap];
     if (!FileFromArguments(__argc, __argv, file, sizeof file))
         return;
     CopyText(AppState.VideoFile, kLongTextCap, file);

@@ -28,7 +28,7 @@ const UINT kQuestionStyle = MB_YESNOCANCEL | MB_USERICON;
 // An error text: the message, the download address and the command line,
 // which may be as long as CommandLine itself.
 struct ErrorText {
-    char Text[kLongTextCap + 128];
+    char Text[kCommandLineCap + 128];
 };
 
 void SetStatus(HWND window, const char* text)
@@ -191,7 +191,7 @@ void OnConvertCommand(HWND window)
 {
     AppState.LastMethod = ListSelection(window, IDC_METHOD);
     AppState.DriveInt = ListSelection(window, IDC_DRIVE);
-    GetDlgItemTextA(window, IDC_PARAMS, AppState.ParamsText, kLongTextCap);
+    GetDlgItemTextA(window, IDC_PARAMS, AppState.ParamsText, sizeof AppState.ParamsText);
     BuildCommandLine(AppState.ParamsText);
     if (TitleNotOnDisc(window) || OverwriteDeclined(window))
         return;

@@ -3,15 +3,19 @@
 #pragma once
 #include <stddef.h>
 
+#include "text/TextOps.h"
+
 enum {
     kMethodCount = 5,
     kMethodNameCap = 256,
-    kComposeTextCap = 1025,  // the play source and its working texts
-    // A method's text: the longest inputs (a 259-character file, a 511-character
-    // output path of backslashes, ten-digit indexes) give up to 2559 characters.
-    kMethodTextCap = 4097,
-    // An output path of 512 characters escaped twice.
-    kEscapedPathCap = 2049,
+    // The play source, a video file of up to 777 bytes quoted, and its working texts.
+    kComposeTextCap = 1025,
+    // A method's text: the longest inputs (a 259-unit video file of 777
+    // bytes, an output path of 1,024 backslashes escaped twice, ten-digit
+    // indexes, a 255-byte codec setting) give up to 5,342 bytes.
+    kMethodTextCap = 6145,
+    // An output path escaped twice: each of its bytes may become four.
+    kEscapedPathCap = 4 * (kPathTextCap - 1) + 1,
     kDriveTextCap = 3,       // two characters and the NUL
     // "dvdsimple:///", the drive, "#n:0-n:0" with ten-digit numbers, quoted.
     kDvdLocationCap = 64

@@ -33,12 +33,17 @@ bool FolderExists(const char* path)
 
 void ExpandEnv(char* text, size_t cap)
 {
-    enum { kExpandCap = 512 };
-    char expanded[kExpandCap];
-    DWORD needed = ExpandEnvironmentStringsA(text, expanded, kExpandCap);
-    if (needed == 0 || needed > kExpandCap)
+    char expanded[kPathTextCap];
+    DWORD needed = ExpandEnvironmentStringsA(text, expanded, sizeof expanded);
+    if (needed == 0 || needed > sizeof expanded)
         return;
     CopyText(text, cap, expanded);
+}
+
+size_t PathUnits(const char* text)
+{
+    int units = MultiByteToWideChar(CP_ACP, 0, text, -1, NULL, 0);
+    return units > 0 ? static_cast<size_t>(units - 1) : 0;
 }
 
 bool FileFromArguments(int argc, char** argv, char* out, size_t cap)
@@ -51,7 +56,8 @@ bool FileFromArguments(int argc, char** argv, char* out, size_t cap)
     DWORD length = GetFullPathNameA(argv[1], kFullPathCap, full, NULL);
     // Taken literally: FileExists would let a pattern match some file.
     unsigned long long bytes = 0;
-    if (length == 0 || length >= kFullPathCap || length >= cap || !ReadFileSize(full, &bytes))
+    if (length == 0 || length >= kFullPathCap || length >= cap || PathUnits(full) > kMaxPathUnits ||
+        !ReadFileSize(full, &bytes))
         return false;
     CopyText(out, cap, full);
     return true;

@@ -5,10 +5,11 @@
 namespace {
 
 enum {
-    kDirectoryCap = 1041,
-    kTitleCap = 1041,
+    kDirectoryCap = 1041,  // a current folder of 259 units, 777 bytes at most
     // The longest command line CreateProcess accepts, with its NUL.
-    kCommandCap = 32768
+    kCommandCap = 32768,
+    // The command line and the title suffix behind it.
+    kTitleCap = kCommandCap + 64
 };
 
 const DWORD kCreationFlags = CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS | CREATE_DEFAULT_ERROR_MODE;
@@ -72,7 +73,7 @@ int RunVlc(const char* commandLine, const char* titleSuffix, bool wait,
     // inherits the same directory.
     const char* startIn = (length > 0 && length < kDirectoryCap) ? directory : NULL;
 
-    char title[kTitleCap];
+    static char title[kTitleCap];
     CopyText(title, kTitleCap, commandLine);
     AppendText(title, kTitleCap, titleSuffix);
 

@@ -4,15 +4,16 @@
 #include <string.h>
 
 #include "text/TextOps.h"
+#include "winsvc/FileEnv.h"
 
 namespace {
 
 enum {
-    kFolderWorkCap = 513,
-    kInitialDirCap = 261,
     kDriveRootsCap = 256,
     kDriveItemCap = 256,
-    kDialogFileChars = 260,
+    // A path of 259 units in UTF-8 and its NUL; what the dialog is told the
+    // buffer holds.
+    kDialogFileBytes = 3 * kMaxPathUnits + 1,
     kMaxOpticalDrives = 2
 };
 
@@ -70,7 +71,7 @@ int ShowInfoBox(HWND owner, const char* text, const char* caption,
 
 void FolderOfPath(const char* path, char* out, size_t cap)
 {
-    char work[kFolderWorkCap];
+    char work[kPathTextCap];
     CopyText(work, sizeof work, path);
     // A backslash in the first place is kept: "\\Film.vob" stays whole.
     for (size_t i = strlen(work); i > 1; --i) {
@@ -106,7 +107,7 @@ bool FillDriveList(HWND list)
 
 bool ChooseVideoFile(HWND owner, char* fileBuffer, const char* title, DWORD filterIndex)
 {
-    char initialDir[kInitialDirCap];
+    char initialDir[kPathTextCap];
     FolderOfPath(fileBuffer, initialDir, sizeof initialDir);
     fileBuffer[0] = '\0';
 
@@ -118,10 +119,16 @@ bool ChooseVideoFile(HWND owner, char* fileBuffer, const char* title, DWORD filt
     dialog.lpstrFilter = kVideoFilter;
     dialog.nFilterIndex = filterIndex;
     dialog.lpstrFile = fileBuffer;
-    dialog.nMaxFile = kDialogFileChars;
+    dialog.nMaxFile = kDialogFileBytes;
     dialog.lpstrInitialDir = initialDir;
     dialog.lpstrTitle = title;
     dialog.Flags = OFN_HIDEREADONLY;
     dialog.lpstrDefExt = "VOB";
-    return OpenFileDialog(&dialog) != 0;
+    // A longer path is refused, as the dialog refuses one in the code page
+    // of one byte a character.
+    if (OpenFileDialog(&dialog) == 0 || PathUnits(fileBuffer) > kMaxPathUnits) {
+        fileBuffer[0] = '\0';
+        return false;
+    }
+    return true;
 }

@@ -2,7 +2,11 @@
 #pragma once
 #include <stddef.h>
 
-enum { kVlcPathCap = 1025 };
+#include "text/TextOps.h"
+
+// A program-files folder and "VideoLAN\VLC\VLC.EXE"; a folder of VLC's and
+// "\VLC.EXE".
+enum { kVlcPathCap = kPathTextCap + 20 };
 
 // VLC under programW6432Dir, then under programFilesDir (each ending in a
 // backslash), then in the folder its installer recorded; when none exists,

@@ -165,17 +165,37 @@ protected:
     HMODULE module_ = NULL;
 };
 
-TEST_F(ExecutableResources, AreExactlyTheIconGroupItsIconAndTheVersion)
+TEST_F(ExecutableResources, AreExactlyTheIconGroupItsIconTheVersionAndTheManifest)
 {
     std::vector<Resource> all;
     EnumResourceTypesA(module_, AddTypes, reinterpret_cast<LONG_PTR>(&all));
-    ASSERT_EQ(3u, all.size());
+    ASSERT_EQ(4u, all.size());
     std::set<std::string> found;
     for (const Resource& r : all) {
         found.insert(r.Type + "/" + r.Name);
         EXPECT_EQ(0, r.Language) << r.Type << "/" << r.Name << " is not language neutral";
     }
-    EXPECT_EQ((std::set<std::string>{"#3/#1", "#14/I", "#16/#1"}), found);  // icon, group, version
+    // icon, group, version, manifest
+    EXPECT_EQ((std::set<std::string>{"#3/#1", "#14/I", "#16/#1", "#24/#1"}), found);
+}
+
+// It asks for UTF-8 and to run as the user who started it, and for nothing
+// else that changes how Windows treats the program.
+TEST_F(ExecutableResources, ManifestAsksForUtf8AndNothingElse)
+{
+    std::vector<BYTE> data = Data(MAKEINTRESOURCEA(24), MAKEINTRESOURCEA(1));
+    std::string manifest(data.begin(), data.end());
+    ASSERT_FALSE(manifest.empty());
+    EXPECT_NE(std::string::npos,
+              manifest.find("<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/"
+                            "WindowsSettings\">UTF-8</activeCodePage>"))
+        << manifest;
+    EXPECT_NE(std::string::npos, manifest.find("<requestedExecutionLevel level=\"asInvoker\""));
+    const char* absent[] = {"dpiAware", "dpiAwareness", "Microsoft.Windows.Common-Controls",
+                            "dependency", "compatibility", "supportedOS", "longPathAware",
+                            "gdiScaling", "heapType"};
+    for (const char* word : absent)
+        EXPECT_EQ(std::string::npos, manifest.find(word)) << word;
 }
 
 TEST_F(ExecutableResources, IconGroupIHoldsOne32By32SixteenColourIcon)

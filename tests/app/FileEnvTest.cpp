@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "text/TextOps.h"
 #include "winsvc/FileEnv.h"
 
 namespace {
@@ -125,7 +126,7 @@ TEST(FileFromArguments, OneExistingFileWithinTheLimit)
 
 std::string Expanded(const char* text)
 {
-    char buffer[513];
+    char buffer[kPathTextCap];
     lstrcpynA(buffer, text, sizeof buffer);
     ExpandEnv(buffer, sizeof buffer);
     return buffer;
@@ -141,11 +142,11 @@ TEST(ExpandEnv, ExpandsKnownVariablesAndLeavesTheRest)
     EXPECT_EQ("", Expanded(""));
 }
 
-TEST(ExpandEnv, AnExpansionLongerThan511CharactersLeavesTheTextUnchanged)
+TEST(ExpandEnv, AnExpansionLongerThan1024CharactersLeavesTheTextUnchanged)
 {
-    std::string fits(511, 'f');
-    std::string over(512, 'o');
-    std::string longest(600, 'x');
+    std::string fits(1024, 'f');
+    std::string over(1025, 'o');
+    std::string longest(1600, 'x');
     SetEnvironmentVariableA("TESMORA_FITS", fits.c_str());
     SetEnvironmentVariableA("TESMORA_OVER", over.c_str());
     SetEnvironmentVariableA("TESMORA_FAR", longest.c_str());

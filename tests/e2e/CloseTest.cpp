@@ -54,9 +54,9 @@ TEST_F(Errors, BoxShowsTheWholeCommandLineAtItsCapacity)
 {
     RemoveFakeVlc();
     app = Start();
-    std::string longText(5000, 'y');
+    std::string longText(9000, 'y');
     SetText(app, 107, longText.c_str());
-    ExpectErrorBox(6, "E R R O R", (kQuotedVlc + longText).substr(0, 4096));
+    ExpectErrorBox(6, "E R R O R", kQuotedVlc + longText.substr(0, 8191));
 }
 
 TEST_F(Close, YesSavesWhatTheWindowShows)

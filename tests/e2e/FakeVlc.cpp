@@ -30,9 +30,13 @@ const int kRealOutputBytes = 256 * 1024;
 
 std::string Narrow(const wchar_t* text)
 {
-    char buffer[8192];
-    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, buffer, sizeof buffer, NULL, NULL);
-    return n > 0 ? std::string(buffer) : std::string();
+    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, NULL, 0, NULL, NULL);
+    if (n <= 0)
+        return std::string();
+    std::string narrow(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text, -1, &narrow[0], n, NULL, NULL);
+    narrow.resize(static_cast<size_t>(n - 1));
+    return narrow;
 }
 
 std::string PathOf(const char* name)

@@ -171,12 +171,12 @@ TEST_F(Convert, RunsTheParametersTextAsEditedCutAtItsCapacity)
     EXPECT_EQ((std::vector<std::string>{kVlcExe, "--my", "own", "text"}), call.Args);
     ExpectIdle();
 
-    // The box keeps 4096 characters of a longer text; the command line as well.
-    std::string longText(5000, 'x');
+    // The box keeps 8191 characters of a longer text; the command line all of them.
+    std::string longText(9000, 'x');
     SetText(app, 107, longText.c_str());
     ClickAsync(app, 6);
     call = WaitForVlcCall(2);
-    EXPECT_EQ((kQuotedVlc + longText).substr(0, 4096), call.Line);
+    EXPECT_EQ(kQuotedVlc + longText.substr(0, 8191), call.Line);
     ExpectIdle();
 }
 

@@ -87,7 +87,7 @@ void ComposeCase(HWND window, const std::vector<std::string>& f, FILE* out)
                 SendDlgItemMessageA(window, id, BM_CLICK, 0, 0);
         }
         // Convert: the box as it stands behind the quoted executable.
-        GetDlgItemTextA(window, IDC_PARAMS, AppState.ParamsText, kLongTextCap);
+        GetDlgItemTextA(window, IDC_PARAMS, AppState.ParamsText, sizeof AppState.ParamsText);
         BuildCommandLine(AppState.ParamsText);
     }
     fprintf(out, "%s\t%s\t%s\n", f[0].c_str(), AppState.OutputFile, AppState.CommandLine);

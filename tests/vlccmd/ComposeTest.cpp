@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -281,27 +282,35 @@ TEST(Compose, CutAtEveryCapacityWithoutWritingPastIt)
 
 TEST(Compose, LongestInputsAreNeverCut)
 {
-    std::string video = "C:\\" + std::string(252, 'v') + ".vob";  // 259 characters
-    std::string output = std::string(510, 'o') + "}";  // quoted with backslashes
+    // 259 units of three UTF-8 bytes each: more than any video file's path.
+    std::string video;
+    for (int i = 0; i < 259; ++i)
+        video += "\xE6\x97\xA5";
+    std::string output = std::string(1023, 'o') + "}";  // quoted with backslashes
     for (int method = 0; method < kMethodCount; ++method) {
         MethodInputs in = Inputs(video.c_str(), "D:", INT_MAX, INT_MAX, INT_MAX, 0,
                                  output.c_str());
         std::string text = Compose(method, in);
-        EXPECT_LT(text.size(), 1100u);
+        EXPECT_LT(text.size(), 2100u);
         EXPECT_EQ(" vlc://quit", text.substr(text.size() - 11));
     }
-    // Every backslash but the last doubled, twice over: the longest
-    // destination there is.
-    std::string slashes = std::string(510, '\\') + "}";
+    // Every backslash but the last doubled, twice over, and the longest codec
+    // setting: the longest text there is.
+    std::string slashes = std::string(1023, '\\') + "}";
+    std::string codec(255, 'c');
+    size_t longest = 0;
     for (int method = 0; method < kMethodCount; ++method) {
         MethodInputs in = Inputs(video.c_str(), "D:", INT_MAX, INT_MAX, INT_MAX, 0,
                                  slashes.c_str());
+        in.AudioCodecSpec = codec.c_str();
         std::string text = Compose(method, in);
-        EXPECT_LE(text.size(), 2559u);
-        size_t kept = method == 0 ? 1019 : 2037;
+        longest = std::max(longest, text.size());
+        size_t kept = method == 0 ? 2045 : 4089;
         EXPECT_TRUE(Holds(text, ("=\\\"" + std::string(kept, '\\') + "}\\\"").c_str()));
         EXPECT_EQ(" vlc://quit", text.substr(text.size() - 11));
     }
+    EXPECT_LT(longest, static_cast<size_t>(kMethodTextCap));
+    EXPECT_EQ(5342u, longest);
 }
 
 TEST(Compose, MethodsOutsideTheFiveGiveNothing)

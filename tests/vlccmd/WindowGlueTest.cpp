@@ -346,13 +346,13 @@ TEST_F(WindowGlue, FullBoxesAreReadAtTheirCapacity)
     Click(IDC_720P);
     EXPECT_EQ(4160u, Box().size());
 
-    // Reading stores at most 4096 characters; the edit stays within them.
-    text = std::string(5000, 'x');
-    text.replace(4000, 18, " :sout=\"#transcode");
+    // Reading stores at most 8191 characters; the edit stays within them.
+    text = std::string(9000, 'x');
+    text.replace(8000, 18, " :sout=\"#transcode");
     SetDlgItemTextA(Window, IDC_PARAMS, text.c_str());
     CheckDlgButton(Window, IDC_DEINT, BST_UNCHECKED);
     Click(IDC_DEINT);
-    EXPECT_EQ(4096u, Box().size());
+    EXPECT_EQ(8191u, Box().size());
     EXPECT_EQ(BST_CHECKED, Checked(IDC_DEINT));
 }
 

@@ -144,23 +144,17 @@ std::string CommandOfLength(const std::string& report, size_t length)
     return command;
 }
 
-TEST_F(RunVlcTest, ChildGetsTheWholeCommandAndTheTitleIsCutAt1040)
+// The longest command line Convert makes, 9,238 bytes, keeps its suffix too.
+TEST_F(RunVlcTest, ChildGetsTheWholeCommandAndTheTitleAllOfItAndTheSuffix)
 {
-    struct Case {
-        size_t Length;
-        std::string Tail;  // what the title holds after the command
-    };
-    // 1033 + "Tesmora" just fits; one more loses the suffix's last letter.
-    const Case cases[] = {{0, "Tesmora"}, {1033, "Tesmora"}, {1034, "Tesmor"}, {2000, ""}};
-    for (const Case& c : cases) {
-        std::string command = CommandOfLength(report_, c.Length);
+    const size_t lengths[] = {0, 1033, 1034, 2000, 9238, 32000};
+    for (size_t length : lengths) {
+        std::string command = CommandOfLength(report_, length);
         ASSERT_EQ(0, RunVlc(command.c_str(), "Tesmora", true, kGreyConsole, SW_SHOWNORMAL));
         std::map<std::string, std::string> report = Report();
-        std::string title = (command + "Tesmora").substr(0, 1040);
-        EXPECT_EQ(command, report["commandline"]) << c.Length;
-        EXPECT_EQ(title, report["consoletitle"]) << c.Length;
-        EXPECT_EQ(title, report["lpTitle"]) << c.Length;
-        EXPECT_EQ(c.Tail, title.substr(std::min(command.size(), title.size()))) << c.Length;
+        EXPECT_EQ(command, report["commandline"]) << length;
+        EXPECT_EQ(command + "Tesmora", report["consoletitle"]) << length;
+        EXPECT_EQ(command + "Tesmora", report["lpTitle"]) << length;
     }
 }
 

@@ -33,7 +33,7 @@ void WriteReport(const char* path)
         return;
     STARTUPINFOA info;
     GetStartupInfoA(&info);
-    static char title[8192];
+    static char title[32768 + 64];
     DWORD titleLength = GetConsoleTitleA(title, sizeof title);
     char directory[MAX_PATH] = "";
     GetCurrentDirectoryA(MAX_PATH, directory);
