@@ -112,6 +112,60 @@ BOOL CALLBACK ListWindow(HWND window, LPARAM)
 
 const int kInputIds[13] = {1, 6, 103, 104, 105, 107, 106, 101, 109, 111, 112, 110, 102};
 
+std::wstring Wide(const std::string& utf8)
+{
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, NULL, 0);
+    std::wstring wide(n > 0 ? n : 1, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], n);
+    wide.resize(wcslen(wide.c_str()));
+    return wide;
+}
+
+std::string Utf8(const std::wstring& wide)
+{
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, NULL, 0, NULL, NULL);
+    std::string utf8(n > 0 ? n : 1, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, &utf8[0], n, NULL, NULL);
+    utf8.resize(strlen(utf8.c_str()));
+    return utf8;
+}
+
+bool MakeFolder(const std::string& path)
+{
+    for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1))
+        CreateDirectoryW(Wide(path.substr(0, at)).c_str(), NULL);
+    return CreateDirectoryW(Wide(path).c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool MakeFile(const std::string& path, size_t bytes)
+{
+    FILE* f = _wfopen(Wide(path).c_str(), L"wb");
+    if (!f)
+        return false;
+    std::string block(bytes, 'F');
+    fwrite(block.data(), 1, block.size(), f);
+    fclose(f);
+    return true;
+}
+
+bool PathExists(const std::string& path)
+{
+    return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+long long FileBytes(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data))
+        return -1;
+    return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+void RemoveFile(const std::string& path)
+{
+    DeleteFileW(Wide(path).c_str());
+}
+
 std::string UserProfile()
 {
     char path[MAX_PATH] = "";
@@ -260,19 +314,28 @@ bool ReadSaved(const char* name, int* value)
 
 namespace {
 
-// This process's environment with USERPROFILE replaced, as a block.
-std::vector<char> EnvironmentWith(const std::string& userProfile)
+// This process's environment with the variables of values replaced (those
+// with an empty value are left as they are), as a block of UTF-16.
+std::vector<wchar_t> EnvironmentWith(const std::vector<std::pair<std::wstring, std::string>>& values)
 {
-    std::vector<char> block;
-    char* own = GetEnvironmentStringsA();
-    for (const char* entry = own; *entry != '\0'; entry += strlen(entry) + 1) {
-        if (_strnicmp(entry, "USERPROFILE=", 12) != 0)
-            block.insert(block.end(), entry, entry + strlen(entry) + 1);
+    std::vector<wchar_t> block;
+    wchar_t* own = GetEnvironmentStringsW();
+    for (const wchar_t* entry = own; *entry != L'\0'; entry += wcslen(entry) + 1) {
+        bool replaced = false;
+        for (const auto& value : values)
+            replaced |= !value.second.empty() &&
+                        _wcsnicmp(entry, (value.first + L"=").c_str(), value.first.size() + 1) == 0;
+        if (!replaced)
+            block.insert(block.end(), entry, entry + wcslen(entry) + 1);
     }
-    FreeEnvironmentStringsA(own);
-    std::string profile = "USERPROFILE=" + userProfile;
-    block.insert(block.end(), profile.c_str(), profile.c_str() + profile.size() + 1);
-    block.push_back('\0');
+    FreeEnvironmentStringsW(own);
+    for (const auto& value : values) {
+        if (value.second.empty())
+            continue;
+        std::wstring variable = value.first + L"=" + Wide(value.second);
+        block.insert(block.end(), variable.c_str(), variable.c_str() + variable.size() + 1);
+    }
+    block.push_back(L'\0');
     return block;
 }
 
@@ -286,16 +349,18 @@ App Start(const StartOptions& options)
     std::string commandLine = "\"" + exe + "\"";
     if (!options.Arguments.empty())
         commandLine += " " + options.Arguments;
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    std::vector<char> environment;
-    if (!options.UserProfile.empty())
-        environment = EnvironmentWith(options.UserProfile);
-    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0,
+    std::wstring wideLine = Wide(commandLine);
+    std::vector<wchar_t> line(wideLine.begin(), wideLine.end());
+    line.push_back(L'\0');
+    std::vector<wchar_t> environment;
+    if (!options.UserProfile.empty() || !options.ProgramFiles.empty())
+        environment = EnvironmentWith({{L"USERPROFILE", options.UserProfile},
+                                       {L"ProgramFiles", options.ProgramFiles}});
+    if (!CreateProcessW(NULL, line.data(), NULL, NULL, FALSE, CREATE_UNICODE_ENVIRONMENT,
                         environment.empty() ? NULL : environment.data(),
-                        options.Directory.c_str(), &startup, &app.Process)) {
+                        Wide(options.Directory).c_str(), &startup, &app.Process)) {
         ADD_FAILURE() << "cannot start " << exe;
         return app;
     }
@@ -345,6 +410,26 @@ std::string Text(HWND window)
     std::vector<char> buffer(16384, '\0');
     SendMessageA(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
     return buffer.data();
+}
+
+std::string TextUtf8(HWND window)
+{
+    std::vector<wchar_t> buffer(16384, L'\0');
+    SendMessageW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
+    return Utf8(buffer.data());
+}
+
+std::string BoxTextUtf8(HWND box)
+{
+    return TextUtf8(GetDlgItem(box, 0xFFFF));
+}
+
+std::string ItemTextUtf8(const App& app, int id, int index)
+{
+    wchar_t wide[1024] = L"";
+    if (SendMessageW(Item(app, id), CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(wide)) == CB_ERR)
+        return "<none>";
+    return Utf8(wide);
 }
 
 std::string ItemText(const App& app, int id, int index)
@@ -525,7 +610,7 @@ void ChooseFileInDialog(HWND dialog, const char* path)
     if (!name)
         name = GetDlgItem(dialog, 0x480);
     ASSERT_TRUE(name != NULL) << "no file name field";
-    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(path).c_str()));
     Answer(dialog, IDOK);
     WaitForBoxGone(dialog);
 }

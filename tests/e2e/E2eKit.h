@@ -15,11 +15,13 @@ struct VlcCall {
 };
 
 // How the program is started: its arguments after the quoted exe, its
-// current folder, and a %USERPROFILE% of its own when not empty.
+// current folder, and a %USERPROFILE% and %ProgramFiles% of its own when not
+// empty. All in UTF-8, which reaches the program as UTF-16.
 struct StartOptions {
     std::string Arguments;
     std::string Directory = "C:\\";
     std::string UserProfile;
+    std::string ProgramFiles;
 };
 
 // The running program and its main window.
@@ -27,6 +29,16 @@ struct App {
     PROCESS_INFORMATION Process = {};
     HWND Window = NULL;
 };
+
+// UTF-8 and UTF-16, for names in any script.
+std::wstring Wide(const std::string& utf8);
+std::string Utf8(const std::wstring& wide);
+// Files and folders named in UTF-8.
+bool MakeFolder(const std::string& path);  // with the folders above it
+bool MakeFile(const std::string& path, size_t bytes = 0);
+bool PathExists(const std::string& path);
+long long FileBytes(const std::string& path);  // -1 when there is none
+void RemoveFile(const std::string& path);
 
 // Paths inside the test's prefix.
 std::string UserProfile();
@@ -58,6 +70,10 @@ void Kill(App& app);
 
 HWND Item(const App& app, int id);
 std::string Text(HWND window);
+// A window's or a box's text and a list item as Unicode, in UTF-8.
+std::string TextUtf8(HWND window);
+std::string BoxTextUtf8(HWND box);
+std::string ItemTextUtf8(const App& app, int id, int index);
 std::string ItemText(const App& app, int id, int index);
 int ItemCount(const App& app, int id);
 int Selection(const App& app, int id);
@@ -91,7 +107,7 @@ std::string BoxText(HWND box);
 bool IsDefaultButton(HWND box, int id);
 void Answer(HWND box, int id);
 void WaitForBoxGone(HWND box, DWORD ms = 10000);
-// The open-file dialog: types the name and presses Open, or cancels.
+// The open-file dialog: types the name (UTF-8) and presses Open, or cancels.
 void ChooseFileInDialog(HWND dialog, const char* path);
 
 // Waits until predicate holds; false on time-out.

@@ -5,6 +5,9 @@
 // C:\fakevlc\release exists. Before it exits it writes BYTES bytes to the
 // destination of its stream-output chain, read as VLC reads it; BYTES -1
 // writes nothing, and without BYTES an exit code 0 writes a real-sized file.
+// Like VLC's Windows entry point it reads its command line as UTF-16; what it
+// records is UTF-8, and it writes the destination through the wide file API,
+// so any name arrives as VLC would see it.
 // Each start N writes C:\fakevlc\call-N.txt:
 //   line=<the whole command line>
 //   title=<the console title>
@@ -30,13 +33,24 @@ const int kRealOutputBytes = 256 * 1024;
 
 std::string Narrow(const wchar_t* text)
 {
-    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, NULL, 0, NULL, NULL);
+    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, NULL, 0, NULL, NULL);
     if (n <= 0)
         return std::string();
     std::string narrow(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, &narrow[0], n, NULL, NULL);
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &narrow[0], n, NULL, NULL);
     narrow.resize(static_cast<size_t>(n - 1));
     return narrow;
+}
+
+std::wstring Wide(const std::string& utf8)
+{
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, NULL, 0);
+    if (n <= 0)
+        return std::wstring();
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], n);
+    wide.resize(static_cast<size_t>(n - 1));
+    return wide;
 }
 
 std::string PathOf(const char* name)
@@ -85,9 +99,10 @@ int NextCallNumber()
 std::string DescribeStart()
 {
     std::string record = "line=" + Narrow(GetCommandLineW()) + "\n";
-    char title[4096] = "";
-    GetConsoleTitleA(title, sizeof title);
-    record += std::string("title=") + title + "\n";
+    static wchar_t title[32768 + 64];
+    title[0] = L'\0';
+    GetConsoleTitleW(title, sizeof title / sizeof title[0]);
+    record += "title=" + Narrow(title) + "\n";
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     for (int i = 0; argv && i < argc; ++i)
@@ -176,7 +191,7 @@ void WriteOutput(int bytes)
     std::string path = Destination();
     if (bytes < 0 || path.empty())
         return;
-    FILE* f = fopen(path.c_str(), "wb");
+    FILE* f = _wfopen(Wide(path).c_str(), L"wb");
     if (!f)
         return;
     std::string block(4096, 'V');
