@@ -1,6 +1,6 @@
 // Splits command lines by Windows' rules (CommandLineToArgvW, as VLC does).
-// Input lines: name TAB command line. Output lines: name, then each argument
-// in hexadecimal bytes of the ANSI code page, TAB-separated.
+// Input lines: name TAB command line, in UTF-8. Output lines: name, then each
+// argument in hexadecimal bytes of UTF-8, TAB-separated.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -11,11 +11,11 @@
 
 namespace {
 
-std::string Ansi(const wchar_t* text)
+std::string Utf8(const wchar_t* text)
 {
-    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, NULL, 0, NULL, NULL);
+    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, NULL, 0, NULL, NULL);
     std::string out(n > 0 ? n : 1, '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, &out[0], n, NULL, NULL);
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, NULL, NULL);
     out.resize(strlen(out.c_str()));
     return out;
 }
@@ -46,14 +46,14 @@ int main(int argc, char** argv)
         if (tab == std::string::npos)
             continue;
         std::string command = text.substr(tab + 1);
-        int n = MultiByteToWideChar(CP_ACP, 0, command.c_str(), -1, NULL, 0);
+        int n = MultiByteToWideChar(CP_UTF8, 0, command.c_str(), -1, NULL, 0);
         std::wstring wide(n, L'\0');
-        MultiByteToWideChar(CP_ACP, 0, command.c_str(), -1, &wide[0], n);
+        MultiByteToWideChar(CP_UTF8, 0, command.c_str(), -1, &wide[0], n);
         int count = 0;
         wchar_t** args = CommandLineToArgvW(wide.c_str(), &count);
         fputs(text.substr(0, tab).c_str(), out);
         for (int i = 0; args != NULL && i < count; ++i)
-            WriteHex(out, Ansi(args[i]));
+            WriteHex(out, Utf8(args[i]));
         fputc('\n', out);
         LocalFree(args);
     }

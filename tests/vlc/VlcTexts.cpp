@@ -134,6 +134,7 @@ int main(int argc, char** argv)
         fclose(out);
         return 0;
     }
+    SetTextsAreUtf8(GetACP() == CP_UTF8);
     // A refused De-int. click need not ring on the test machine.
     RedirectImport("user32.dll", "MessageBeep", reinterpret_cast<void*>(SilentBeep));
     CopyText(AppState.ProgramW6432Dir, kPathTextCap, "C:\\nowhere\\");

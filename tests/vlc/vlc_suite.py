@@ -24,6 +24,10 @@ WINE_RUN = os.path.join(REPO, "scripts", "wine-run.sh")
 WIN_VIDEO = "C:\\Videos\\Film.mpg"
 WIN_MISSING = "C:\\Videos\\Missing.mpg"  # no such file on the Linux side either
 WIN_SUBBED = "C:\\Videos\\Subtitled.mpg"  # dark picture, one audio track, one subtitle
+# Names in any script, as the program runs with UTF-8 as its code page.
+SCRIPTS = "\u0141\u00f3d\u017a \u0395\u03bb\u03bb\u03ac\u03b4\u03b1 \u0416\u0451\u043b\u0442\u044b\u0439 \u65e5\u672c\u8a9e \U0001F600"
+WIN_UNICODE = "C:\\Videos\\" + SCRIPTS + ".mpg"
+UNICODE_PROFILE = "C:\\Users\\\u0141ukasz \u0396\u03c9\u03ae \u674e \U0001F600"
 WIN_DVDS = ("dvdsimple:///D:", "dvdsimple:///E:")  # two titles; one subtitled title
 PROFILE = "C:\\Users\\user"
 ODD_PROFILE = "C:\\Users\\Anna Maria, O'Neil {1}"
@@ -183,6 +187,13 @@ CASES = [
          expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), lacks='\\"')),
     case("pairs-plain-m4", 4, audio=2, linux_profile=PAIRS_PLAIN,
          expect=dict(container="mp3", audio=[("mp3", HIGH)])),
+    # A source file and an output folder named in several scripts.
+    case("unicode-m0", 0, video=WIN_UNICODE, profile=UNICODE_PROFILE,
+         expect=dict(container="mpeg", video=("mpeg2video", PAL_SIZE), **both_tones(FILM_SECONDS))),
+    case("unicode-m2-track1", 2, video=WIN_UNICODE, profile=UNICODE_PROFILE, audio=2,
+         expect=dict(container="mpeg", video=("h264", PAL_SIZE), audio=[("mp2", HIGH)])),
+    case("unicode-m4", 4, video=WIN_UNICODE, profile=UNICODE_PROFILE,
+         expect=dict(container="mp3", audio=[("mp3", LOW)], seconds=FILM_SECONDS)),
     # Play: the source alone, no vlc://quit.
     case("play-file", "play", expect=dict(play=FILM_SECONDS)),
     case("play-dvd-title2", "play", video=False, title=3, expect=dict(play=TITLE_SECONDS[2])),
@@ -250,7 +261,10 @@ def make_media(work):
     empty_dvd = os.path.join(media, "dvd-empty")
     os.makedirs(os.path.join(empty_dvd, "VIDEO_TS"))
     missing = os.path.join(media, "missing.mpg")
-    return {WIN_VIDEO: film, WIN_SUBBED: subbed, WIN_MISSING: missing}, (dvd, subbed_dvd), empty_dvd
+    unicode_film = os.path.join(media, SCRIPTS + ".mpg")
+    os.symlink(film, unicode_film)
+    return ({WIN_VIDEO: film, WIN_SUBBED: subbed, WIN_MISSING: missing, WIN_UNICODE: unicode_film},
+            (dvd, subbed_dvd), empty_dvd)
 
 
 SUB_BOX = (200, 430, 520, 490)  # inside the subtitle's rectangle: x0, y0, x1, y1
@@ -303,7 +317,7 @@ def wine_win_path(path):
 def compose_texts(args, work):
     """The command lines from the window code, and their Windows split."""
     cases_file = os.path.join(work, "cases.txt")
-    with open(cases_file, "w", encoding="cp1252", newline="\n") as f:
+    with open(cases_file, "w", encoding="utf-8", newline="\n") as f:
         for c in CASES:
             f.write("\t".join(str(c[k]) for k in ("name", "method", "video", "drive", "title",
                                                   "audio", "sub", "pal", "ac3", "profile",
@@ -313,18 +327,18 @@ def compose_texts(args, work):
     commands_file = os.path.join(work, "commands.txt")
     check_call([WINE_RUN, args.texts, wine_win_path(cases_file), wine_win_path(texts_file)])
     composed = {}
-    with open(texts_file, encoding="cp1252", newline="\n") as f:
+    with open(texts_file, encoding="utf-8", newline="\n") as f:
         for line in f:
             name, output, command = line.rstrip("\n").split("\t")
             composed[name] = dict(output=output, command=command)
-    with open(commands_file, "w", encoding="cp1252", newline="\n") as f:
+    with open(commands_file, "w", encoding="utf-8", newline="\n") as f:
         for name, c in composed.items():
             f.write("%s\t%s\n" % (name, c["command"]))
     check_call([WINE_RUN, args.split, wine_win_path(commands_file), wine_win_path(split_file)])
     with open(split_file, encoding="ascii") as f:
         for line in f:
             fields = line.rstrip("\n").split("\t")
-            composed[fields[0]]["argv"] = [bytes.fromhex(h).decode("cp1252") for h in fields[1:]]
+            composed[fields[0]]["argv"] = [bytes.fromhex(h).decode("utf-8") for h in fields[1:]]
     return composed
 
 
@@ -497,7 +511,7 @@ def judge_outputs(args, work, results):
     files = os.path.join(work, "judge-in.txt")
     verdicts_file = os.path.join(work, "judge-out.txt")
     judged = []
-    with open(files, "w", encoding="cp1252", newline="\n") as f:
+    with open(files, "w", encoding="utf-8", newline="\n") as f:
         for name, _, _, _, _, out_path in results:
             if out_path is None:
                 continue
