@@ -126,6 +126,10 @@ bool WaitUntil(Predicate predicate, DWORD ms = 10000)
 // The thirteen controls that a run disables.
 extern const int kInputIds[13];
 
+// Saves what the screen shows in area as <build>/screenshots/NAME.bmp, which
+// run-group.sh turns into a PNG.
+bool SaveScreenshot(const RECT& area, const char* name);
+
 // Returns when the program has handled everything sent or posted before.
 void Sync(const App& app);
 

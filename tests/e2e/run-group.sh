@@ -2,7 +2,12 @@
 # Runs one group of end-to-end tests in a Wine prefix, wineserver and Xvfb of
 # its own, so that groups running side by side never share a desktop.
 #   run-group.sh NAME DRIVES LANG PROGRAM [ARGS...]
-# DRIVES: "none", or drive letters that become CD-ROM drives ("d", "de").
+# DRIVES: "none", or drive letters that become CD-ROM drives ("d", "de"),
+# each with an empty VIDEO_TS folder; or such letters separated by commas,
+# each with what it holds: "d=sample,e=sets,f,g=fifo" (the sample disc or
+# the disc of two title sets, which the sample_discs fixture makes; an empty
+# folder; a VIDEO_TS.IFO that blocks whoever reads it, as a drive that never
+# answers).
 # PROGRAM runs on Wine with E2E_TESMORA and E2E_FAKE_VLC set; PROGRAM
 # "screenshot" instead photographs the window into <build>/screenshots/NAME.png.
 set -euo pipefail
@@ -32,9 +37,20 @@ for _ in $(seq 1 100); do [ -s "$group/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -1 "$group/display")"
 
 if [ "$drives" != none ]; then
-  for ((i = 0; i < ${#drives}; i++)); do
-    d=${drives:i:1}
+  case $drives in
+    *,* | *=*) IFS=, read -ra entries <<<"$drives" ;;
+    *) entries=(); for ((i = 0; i < ${#drives}; i++)); do entries+=("${drives:i:1}"); done ;;
+  esac
+  for entry in "${entries[@]}"; do
+    d=${entry%%=*} holds=${entry#*=}
+    [ "$holds" = "$entry" ] && holds=empty
     mkdir -p "$group/disc-$d/VIDEO_TS"
+    case $holds in
+      empty) ;;
+      sample | sets) cp "$TESMORA_BUILD/media/$holds/VIDEO_TS/"* "$group/disc-$d/VIDEO_TS/" ;;
+      fifo) mkfifo "$group/disc-$d/VIDEO_TS/VIDEO_TS.IFO" ;;
+      *) echo "run-group: no such disc: $holds" >&2; exit 2 ;;
+    esac
     ln -sfn "$group/disc-$d" "$WINEPREFIX/dosdevices/$d:"
     wine reg add 'HKLM\Software\Wine\Drives' /v "$d:" /d cdrom /f >/dev/null 2>&1
   done
@@ -78,4 +94,11 @@ if [ "$1" = screenshot ]; then
   exit 0
 fi
 
-wine "$@"
+status=0
+wine "$@" || status=$?
+# The pictures the program took, as PNG.
+for shot in "$TESMORA_BUILD"/screenshots/*.bmp; do
+  [ -e "$shot" ] || continue
+  convert "$shot" "${shot%.bmp}.png" && rm -f "$shot"
+done
+exit "$status"

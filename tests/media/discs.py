@@ -12,10 +12,12 @@ which stream came out. A disc is described by a list of title sets:
 All titles of a title set share its streams, as the format wants.
 
     python3 discs.py sample DEST     the demo's and the tests' sample disc
+    python3 discs.py sets DEST       a disc of two title sets with other streams
 """
 import collections
 import concurrent.futures
 import os
+import shutil
 import subprocess
 import sys
 
@@ -29,6 +31,16 @@ LOW, HIGH = 440, 1000
 SAMPLE = [{"audio": [Audio("mp2", 2, "en", LOW), Audio("mp2", 2, "de", HIGH)],
            "subpictures": [],
            "titles": [Title(4, 2), Title(6, 3), Title(8)]}]
+
+# Two title sets whose streams differ: a film with German AC-3 5.1 and English
+# MPEG audio, then two extras with French LPCM.
+SETS = [{"audio": [Audio("ac3", 6, "de", LOW), Audio("mp2", 2, "en", HIGH)],
+         "subpictures": [],
+         "titles": [Title(6, 3)]},
+        {"audio": [Audio("lpcm", 2, "fr", 700)],
+         "subpictures": [],
+         "titles": [Title(2), Title(3)]}]
+DISCS = {"sample": SAMPLE, "sets": SETS}
 
 # ffmpeg's names of the codings dvdauthor takes.
 CODECS = {"mp2": "mp2", "ac3": "ac3", "lpcm": "pcm_dvd"}
@@ -101,8 +113,11 @@ def author(dest, titlesets, video_format="PAL", work=None):
 
 
 def main():
-    if len(sys.argv) == 3 and sys.argv[1] == "sample":
-        print(author(sys.argv[2], SAMPLE))
+    if len(sys.argv) == 3 and sys.argv[1] in DISCS:
+        dest = sys.argv[2]
+        shutil.rmtree(dest, ignore_errors=True)
+        shutil.rmtree(dest + "-work", ignore_errors=True)
+        print(author(dest, DISCS[sys.argv[1]]))
         return 0
     sys.exit(__doc__)
 
