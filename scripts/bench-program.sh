@@ -9,6 +9,8 @@
 # after a click on Play; the floors: idle as long); its peak memory.
 # The probe and the fake VLC wait at each mark until this script has read
 # /proc, so every figure starts and ends at its mark.
+# Drive D: holds a readable disc of 2 title sets, E: one of 20; last, the
+# time from a drive choice to the lists naming the disc, RUNS times each way.
 #   bash scripts/bench-program.sh [BUILD-DIR] [RUNS] [SECONDS]   (build, 11, 10)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +18,10 @@ build=$(cd "${1:-build}" && pwd)
 runs=${2:-11}
 seconds=${3:-10}
 cmake --build "$build" -j8 --target Tesmora e2e_driver bench_probe controls_floor >/dev/null
+for disc in sets sets20; do
+  [ -f "$build/media/$disc/VIDEO_TS/VIDEO_TS.IFO" ] ||
+    python3 tests/media/discs.py "$disc" "$build/media/$disc" >/dev/null
+done
 export TESMORA_BUILD=$build
 tick=$(getconf CLK_TCK)
 
@@ -40,8 +46,8 @@ probe_args=()
 for l in "${labels[@]}"; do
   probe_args+=("$l" "Z:${exe[$l]//\//\\}" "${title[$l]}" "${mode[$l]}")
 done
-bash tests/e2e/run-group.sh bench none en_US.UTF-8 "$build/tests/e2e/bench_probe.exe" \
-  "$runs" "$seconds" "${probe_args[@]}" >"$out" 2>&1 &
+bash tests/e2e/run-group.sh bench "d=sets,e=sets20" en_US.UTF-8 "$build/tests/e2e/bench_probe.exe" \
+  "$runs" "$seconds" "$runs" "${probe_args[@]}" >"$out" 2>&1 &
 runner=$!
 
 # wait_mark NAME SECONDS: polls every 2 ms, so a mark is seen at once.
@@ -139,6 +145,10 @@ done
 for floor in empty-dialog controls-floor; do
   awk -v a="$(median tesmora)" -v b="$(median "$floor")" -v f="$floor" \
     'BEGIN {printf "tesmora / %-15s %.2f\n", f, a / b}'
+done
+for disc in sets2 sets20; do
+  awk -v d="$disc" '$1 == "relabel_ms" && $2 == d {print $3}' "$out" | sort -n |
+    awk -v d="$disc" '{a[NR] = $1} END {printf "drive choice to relabelled lists, %-6s %s ms (range %s-%s)\n", d ":", a[int((NR + 1) / 2)], a[1], a[NR]}'
 done
 echo "window ms: median and range of the starts. CPU up: from the process's start to its window"
 echo "shown; CPU shown-end: from there to the end of the stretch (tesmora: Play, starting VLC, the"

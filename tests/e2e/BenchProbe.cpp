@@ -1,5 +1,5 @@
 // Measures dialog programs side by side for scripts/bench-program.sh.
-//   bench_probe.exe RUNS SECONDS LABEL EXE TITLE-PREFIX MODE [LABEL EXE TITLE-PREFIX MODE]...
+//   bench_probe.exe RUNS SECONDS RELABELS LABEL EXE TITLE-PREFIX MODE [LABEL EXE TITLE-PREFIX MODE]...
 // First RUNS rounds of starts, one start of each program per round, each
 // printed as "window_ms LABEL MS": the time from CreateProcess to a visible
 // window of the program whose title begins with TITLE-PREFIX.
@@ -10,6 +10,10 @@
 // MODE "play" clicks Play 0.5 s after the window shows, with the fake VLC
 // running SECONDS and writing LABEL-start and LABEL-end itself; MODE "idle"
 // writes them 0.5 s and 0.5 s + SECONDS after the window shows.
+// Last, for the program in MODE "play", RELABELS drive choices each way
+// between D: (a disc of 2 title sets) and E: (one of 20), each printed as
+// "relabel_ms DRIVE MS": the time from the choice to the title list naming
+// that disc's first title.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -162,18 +166,61 @@ bool MeasureStretch(const Program& program, int seconds)
     return true;
 }
 
+std::wstring TitleItem(HWND window)
+{
+    wchar_t text[128] = L"";
+    SendMessageW(GetDlgItem(window, 103), CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// The first title of each disc, as the title list names it.
+const wchar_t* const kFirstTitles[2] = {L"1  0:00:06  3 ch.  longest", L"1  0:00:01  1 ch.  longest"};
+
+bool WaitForTitle(HWND window, const wchar_t* title)
+{
+    for (int i = 0; i < 20000; ++i) {
+        if (TitleItem(window) == title)
+            return true;
+        Sleep(1);
+    }
+    return false;
+}
+
+bool MeasureRelabels(const Program& program, int relabels)
+{
+    PROCESS_INFORMATION process;
+    double ms = 0;
+    HWND window = StartAndWait(program, &process, &ms, false);
+    bool read = window && WaitForTitle(window, kFirstTitles[0]);
+    HWND drives = window ? GetDlgItem(window, 101) : NULL;
+    for (int i = 0; read && i < 2 * relabels; ++i) {
+        int drive = 1 + (i + 1) % 2;  // E: first
+        LARGE_INTEGER start, now;
+        QueryPerformanceCounter(&start);
+        SendMessageA(drives, CB_SETCURSEL, drive, 0);
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(101, CBN_SELENDOK), reinterpret_cast<LPARAM>(drives));
+        read = WaitForTitle(window, kFirstTitles[drive - 1]);
+        QueryPerformanceCounter(&now);
+        printf("relabel_ms %s %.1f\n", drive == 1 ? "sets2" : "sets20", Milliseconds(start, now));
+        fflush(stdout);
+    }
+    End(&process);
+    return read;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 7 || (argc - 3) % 4 != 0) {
-        fprintf(stderr, "usage: bench_probe RUNS SECONDS LABEL EXE TITLE-PREFIX MODE...\n");
+    if (argc < 8 || (argc - 4) % 4 != 0) {
+        fprintf(stderr, "usage: bench_probe RUNS SECONDS RELABELS LABEL EXE TITLE-PREFIX MODE...\n");
         return 2;
     }
     int runs = atoi(argv[1]);
     int seconds = atoi(argv[2]);
+    int relabels = atoi(argv[3]);
     std::vector<Program> programs;
-    for (int i = 3; i + 3 < argc; i += 4)
+    for (int i = 4; i + 3 < argc; i += 4)
         programs.push_back({argv[i], argv[i + 1], argv[i + 2], strcmp(argv[i + 3], "play") == 0});
     CreateDirectoryA(kMarks, NULL);
     for (const Program& program : programs)
@@ -198,6 +245,12 @@ int main(int argc, char** argv)
     for (const Program& program : programs) {
         if (!MeasureStretch(program, seconds)) {
             printf("stretch %s: no window\n", program.Label.c_str());
+            ++failed;
+        }
+    }
+    for (const Program& program : programs) {
+        if (program.Play && !MeasureRelabels(program, relabels)) {
+            printf("relabel %s: the lists did not name the discs\n", program.Label.c_str());
             ++failed;
         }
     }

@@ -13,6 +13,7 @@ All titles of a title set share its streams, as the format wants.
 
     python3 discs.py sample DEST     the demo's and the tests' sample disc
     python3 discs.py sets DEST       a disc of two title sets with other streams
+    python3 discs.py sets20 DEST     a disc of twenty title sets
 """
 import collections
 import concurrent.futures
@@ -40,7 +41,10 @@ SETS = [{"audio": [Audio("ac3", 6, "de", LOW), Audio("mp2", 2, "en", HIGH)],
         {"audio": [Audio("lpcm", 2, "fr", 700)],
          "subpictures": [],
          "titles": [Title(2), Title(3)]}]
-DISCS = {"sample": SAMPLE, "sets": SETS}
+# Twenty title sets of a title each, as the benchmark reads them.
+SETS20 = [{"audio": [Audio("mp2", 2, "en", LOW)], "subpictures": [], "titles": [Title(1)]}
+          for _ in range(20)]
+DISCS = {"sample": SAMPLE, "sets": SETS, "sets20": SETS20}
 
 # ffmpeg's names of the codings dvdauthor takes.
 CODECS = {"mp2": "mp2", "ac3": "ac3", "lpcm": "pcm_dvd"}
