@@ -1,0 +1,319 @@
+#include "FakeDisc.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+const size_t kSector = 2048;
+
+bool IsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+void ExpectLanguage(const char* language)
+{
+    EXPECT_TRUE(language[0] == '\0' ||
+                (IsLetter(language[0]) && IsLetter(language[1]) && language[2] == '\0'))
+        << "language bytes " << int(language[0]) << " " << int(language[1]) << " "
+        << int(language[2]);
+}
+
+// VIDEO_TS.IFO, VTS_01_0.IFO to VTS_99_0.IFO, or their .BUP.
+bool ValidName(const char* name)
+{
+    std::string n = name;
+    if (n.size() != 12 || (n.compare(9, 3, "IFO") != 0 && n.compare(9, 3, "BUP") != 0))
+        return false;
+    if (n.compare(0, 9, "VIDEO_TS.") == 0)
+        return true;
+    bool digits = n[4] >= '0' && n[4] <= '9' && n[5] >= '0' && n[5] <= '9';
+    return n.compare(0, 4, "VTS_") == 0 && digits && n.compare(4, 2, "00") != 0 &&
+           n.compare(6, 3, "_0.") == 0;
+}
+
+void Grow(Bytes& file, size_t size)
+{
+    if (file.size() < size)
+        file.resize(size);
+}
+
+}  // namespace
+
+void Put16(Bytes& file, size_t at, unsigned value)
+{
+    Grow(file, at + 2);
+    file[at] = static_cast<unsigned char>(value >> 8);
+    file[at + 1] = static_cast<unsigned char>(value);
+}
+
+void Put32(Bytes& file, size_t at, unsigned long value)
+{
+    Put16(file, at, static_cast<unsigned>(value >> 16) & 0xFFFF);
+    Put16(file, at + 2, static_cast<unsigned>(value) & 0xFFFF);
+}
+
+unsigned long Get32At(const Bytes& file, size_t at)
+{
+    return (static_cast<unsigned long>(file.at(at)) << 24) |
+           (static_cast<unsigned long>(file.at(at + 1)) << 16) |
+           (static_cast<unsigned long>(file.at(at + 2)) << 8) | file.at(at + 3);
+}
+
+size_t TableAt(const Bytes& file, size_t field)
+{
+    return static_cast<size_t>(Get32At(file, field)) * kSector;
+}
+
+Bytes BuildVmg(int titleSets, const std::vector<BuiltTitle>& titles)
+{
+    Bytes file(kSector);
+    memcpy(file.data(), "DVDVIDEO-VMG", 12);
+    Put16(file, kTitleSetCountField, static_cast<unsigned>(titleSets));
+    Put32(file, kTitleTableField, 1);
+    size_t table = kSector;
+    Put16(file, table, static_cast<unsigned>(titles.size()));
+    Put32(file, table + 4, static_cast<unsigned long>(8 + 12 * titles.size() - 1));
+    for (size_t t = 0; t < titles.size(); ++t) {
+        size_t e = table + 8 + 12 * t;
+        Grow(file, e + 12);
+        file[e] = 0x3C;
+        file[e + 1] = 1;  // angles
+        Put16(file, e + 2, static_cast<unsigned>(titles[t].Chapters));
+        file[e + 6] = static_cast<unsigned char>(titles[t].TitleSet);
+        file[e + 7] = static_cast<unsigned char>(titles[t].SetTitle);
+    }
+    Grow(file, (file.size() + kSector - 1) / kSector * kSector);
+    return file;
+}
+
+Time Bcd(int hours, int minutes, int seconds, int frames, int rate)
+{
+    auto bcd = [](int v) { return static_cast<unsigned char>((v / 10) << 4 | (v % 10)); };
+    return {bcd(hours), bcd(minutes), bcd(seconds),
+            static_cast<unsigned char>(rate << 6 | bcd(frames))};
+}
+
+std::array<unsigned char, 8> AudioEntry(int coding, int channels, const char* language)
+{
+    std::array<unsigned char, 8> e = {};
+    e[0] = static_cast<unsigned char>(coding << 5 | (language ? 1 << 2 : 0));
+    e[1] = static_cast<unsigned char>(channels - 1);
+    if (language) {
+        e[2] = static_cast<unsigned char>(language[0]);
+        e[3] = static_cast<unsigned char>(language[1]);
+    }
+    return e;
+}
+
+std::array<unsigned char, 6> SubpictureEntry(const char* language)
+{
+    std::array<unsigned char, 6> e = {};
+    if (language) {
+        e[0] = 1;
+        e[2] = static_cast<unsigned char>(language[0]);
+        e[3] = static_cast<unsigned char>(language[1]);
+    }
+    return e;
+}
+
+BuiltSet SetOfTitles(const std::vector<Time>& lengths, int chapters)
+{
+    BuiltSet set;
+    set.Audio.push_back(AudioEntry(0, 6, "en"));
+    set.Subpictures.push_back(SubpictureEntry("de"));
+    for (size_t t = 0; t < lengths.size(); ++t) {
+        set.Chains.push_back({lengths[t], chapters});
+        std::vector<std::pair<int, int>> parts;
+        for (int c = 1; c <= chapters; ++c)
+            parts.push_back({static_cast<int>(t + 1), c});
+        set.Titles.push_back(parts);
+    }
+    return set;
+}
+
+Bytes BuildVts(const BuiltSet& set)
+{
+    Bytes file(kSector);
+    memcpy(file.data(), "DVDVIDEO-VTS", 12);
+    Put16(file, kAudioCountField, static_cast<unsigned>(set.Audio.size()));
+    for (size_t i = 0; i < set.Audio.size(); ++i)
+        memcpy(&file[kAudioField + 8 * i], set.Audio[i].data(), 8);
+    Put16(file, kSubpictureCountField, static_cast<unsigned>(set.Subpictures.size()));
+    for (size_t i = 0; i < set.Subpictures.size(); ++i)
+        memcpy(&file[kSubpictureField + 6 * i], set.Subpictures[i].data(), 6);
+
+    // The chapter table: its head, one offset per title, the chapters.
+    size_t chapters = kSector;
+    Put32(file, kChapterTableField, 1);
+    Put16(file, chapters, static_cast<unsigned>(set.Titles.size()));
+    size_t at = 8 + 4 * set.Titles.size();
+    for (size_t t = 0; t < set.Titles.size(); ++t) {
+        Put32(file, chapters + 8 + 4 * t, static_cast<unsigned long>(at));
+        for (const auto& part : set.Titles[t]) {
+            Put16(file, chapters + at, static_cast<unsigned>(part.first));
+            Put16(file, chapters + at + 2, static_cast<unsigned>(part.second));
+            at += 4;
+        }
+    }
+    Put32(file, chapters + 4, static_cast<unsigned long>(at - 1));
+    Grow(file, chapters + at);
+
+    // The program chain table: its head, one entry per chain, the chains.
+    size_t chains = (file.size() + kSector - 1) / kSector * kSector;
+    Put32(file, kChainTableField, static_cast<unsigned long>(chains / kSector));
+    Put16(file, chains, static_cast<unsigned>(set.Chains.size()));
+    at = 8 + 8 * set.Chains.size();
+    for (size_t c = 0; c < set.Chains.size(); ++c) {
+        size_t entry = chains + 8 + 8 * c;
+        Grow(file, entry + 8);
+        file[entry] = 0x81;
+        Put32(file, entry + 4, static_cast<unsigned long>(at));
+        const BuiltChain& chain = set.Chains[c];
+        Grow(file, chains + at + 236 + 24 * chain.Programs);
+        file[chains + at + 2] = static_cast<unsigned char>(chain.Programs);
+        file[chains + at + 3] = static_cast<unsigned char>(chain.Programs);
+        memcpy(&file[chains + at + 4], chain.Playback.data(), 4);
+        at += 236 + 24 * chain.Programs;
+    }
+    Put32(file, chains + 4, static_cast<unsigned long>(at - 1));
+    Grow(file, (file.size() + kSector - 1) / kSector * kSector);
+    return file;
+}
+
+size_t ServeFakeDisc(void* context, const char* name, unsigned long offset, unsigned char* out,
+                     size_t cap)
+{
+    FakeDisc* disc = static_cast<FakeDisc*>(context);
+    ++disc->Reads;
+    if (++disc->Asked[std::string(name) + "@" + std::to_string(offset)] > 1)
+        ++disc->AskedAgain;
+    if (cap != kSector || offset % kSector != 0 || offset >= (1ul << 30) || !ValidName(name)) {
+        ++disc->BadRequests;
+        ADD_FAILURE() << "request for " << cap << " bytes of " << name << " at " << offset;
+    }
+    // The whole room the reader claims to have, so that the sanitizers see a
+    // cap larger than its buffer.
+    memset(out, 0xA5, cap);
+    auto found = disc->Files.find(name);
+    if (found == disc->Files.end() || offset >= found->second.size())
+        return 0;
+    size_t count = found->second.size() - offset;
+    if (count > cap)
+        count = cap;
+    memcpy(out, found->second.data() + offset, count);
+    return count;
+}
+
+void AddWithBackup(FakeDisc* disc, const std::string& stem, const Bytes& file)
+{
+    disc->Files[stem + ".IFO"] = file;
+    disc->Files[stem + ".BUP"] = file;
+}
+
+DiscInfo ReadChecked(FakeDisc* disc)
+{
+    DiscInfo info;
+    memset(&info, 0x5A, sizeof info);
+    bool read = ReadDiscInfo(ServeFakeDisc, disc, &info);
+    EXPECT_EQ(read, info.Read);
+    EXPECT_EQ(0, disc->BadRequests);
+
+    DiscInfo zero;
+    memset(&zero, 0, sizeof zero);
+    if (!info.Read) {
+        EXPECT_EQ(0, memcmp(&zero, &info, sizeof info)) << "fields set for no disc";
+        return info;
+    }
+    EXPECT_GE(info.TitleCount, 1);
+    EXPECT_LE(info.TitleCount, kMaxDiscTitles);
+    for (int t = 0; t < kMaxDiscTitles; ++t) {
+        const DiscTitle& title = info.Titles[t];
+        EXPECT_GE(title.TitleSet, 0);
+        EXPECT_LE(title.TitleSet, kMaxTitleSets);
+        if (title.Known) {
+            EXPECT_LT(t, info.TitleCount);
+            EXPECT_GE(title.TitleSet, 1);
+            EXPECT_TRUE(info.TitleSets[title.TitleSet - 1].Read) << "title " << t + 1;
+            EXPECT_GE(title.Chapters, 1);
+            EXPECT_LE(title.Chapters, 999);
+            EXPECT_GE(title.Seconds, 0);
+            EXPECT_LE(title.Seconds, 99 * 3600 + 59 * 60 + 59);
+        } else {
+            EXPECT_EQ(0, title.Chapters);
+            EXPECT_EQ(0, title.Seconds);
+        }
+        if (t >= info.TitleCount) {
+            EXPECT_EQ(0, memcmp(&zero.Titles[t], &title, sizeof title)) << "title " << t + 1;
+        }
+    }
+    for (int s = 0; s < kMaxTitleSets; ++s) {
+        const DiscTitleSet& set = info.TitleSets[s];
+        if (!set.Read) {
+            EXPECT_EQ(0, memcmp(&zero.TitleSets[s], &set, sizeof set)) << "title set " << s + 1;
+            continue;
+        }
+        EXPECT_GE(set.AudioCount, 0);
+        EXPECT_LE(set.AudioCount, kMaxAudioStreams);
+        EXPECT_GE(set.SubpictureCount, 0);
+        EXPECT_LE(set.SubpictureCount, kMaxSubpictureStreams);
+        for (int i = 0; i < kMaxAudioStreams; ++i) {
+            const DiscAudio& audio = set.Audio[i];
+            ExpectLanguage(audio.Language);
+            if (i < set.AudioCount) {
+                EXPECT_GE(audio.Coding, 0);
+                EXPECT_LE(audio.Coding, 7);
+                EXPECT_GE(audio.Channels, 1);
+                EXPECT_LE(audio.Channels, 8);
+            } else {
+                EXPECT_EQ(0, memcmp(&zero.TitleSets[s].Audio[i], &audio, sizeof audio));
+            }
+        }
+        for (int i = 0; i < kMaxSubpictureStreams; ++i) {
+            ExpectLanguage(set.Subpictures[i].Language);
+            if (i >= set.SubpictureCount) {
+                EXPECT_EQ('\0', set.Subpictures[i].Language[0]);
+            }
+        }
+    }
+    return info;
+}
+
+std::string SetFileName(int titleSet, const char* extension)
+{
+    char name[16];
+    snprintf(name, sizeof name, "VTS_%02d_0.%s", titleSet, extension);
+    return name;
+}
+
+bool LoadDiscFolder(const std::string& folder, FakeDisc* disc)
+{
+    auto load = [disc](const std::string& dir, const std::string& name) {
+        FILE* f = fopen((dir + "/" + name).c_str(), "rb");
+        if (!f)
+            return false;
+        Bytes bytes;
+        unsigned char chunk[4096];
+        size_t got;
+        while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        fclose(f);
+        disc->Files[name] = bytes;
+        return true;
+    };
+    std::string dir = folder + "/VIDEO_TS";
+    if (!load(dir, "VIDEO_TS.IFO")) {
+        dir = folder;
+        if (!load(dir, "VIDEO_TS.IFO"))
+            return false;
+    }
+    load(dir, "VIDEO_TS.BUP");
+    for (int s = 1; s <= kMaxTitleSets; ++s) {
+        load(dir, SetFileName(s, "IFO"));
+        load(dir, SetFileName(s, "BUP"));
+    }
+    return true;
+}
