@@ -14,8 +14,11 @@ subpicture stream is muxed in by spumux (a rectangle over the picture's
 lower part for the whole title), so the disc really carries it; None is a
 stream without a language.
 
-The DVD stream numbers follow dvdauthor's own order, which for mixed
-codings need not be the description's (LPCM before DTS, for one).
+With mixed codings dvdauthor may number a title set's audio streams in
+another order than the description's (measured: MPEG before a second AC-3
+stream, LPCM before DTS), while the languages keep the description's
+positions; a test that needs stream k's tone should give a title set one
+coding, or check the disc's order with lsdvd.
 
     python3 discs.py sample DEST     the demo's and the tests' sample disc
 """
