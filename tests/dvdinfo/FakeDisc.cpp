@@ -14,12 +14,79 @@ bool IsLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-void ExpectLanguage(const char* language)
+bool ValidLanguage(const char* language)
 {
-    EXPECT_TRUE(language[0] == '\0' ||
-                (IsLetter(language[0]) && IsLetter(language[1]) && language[2] == '\0'))
-        << "language bytes " << int(language[0]) << " " << int(language[1]) << " "
-        << int(language[2]);
+    return language[0] == '\0' ||
+           (IsLetter(language[0]) && IsLetter(language[1]) && language[2] == '\0');
+}
+
+bool InRange(int value, int low, int high)
+{
+    return value >= low && value <= high;
+}
+
+template <typename T>
+bool IsZero(const T& value)
+{
+    static const T zero = {};
+    return memcmp(&zero, &value, sizeof value) == 0;
+}
+
+// What breaks the rules of a result, or "" when nothing does. Plain checks
+// rather than one assertion each, as the fuzz run makes thousands of them.
+std::string Violation(const DiscInfo& info)
+{
+    if (!info.Read)
+        return IsZero(info) ? "" : "fields set for no disc";
+    if (!InRange(info.TitleCount, 1, kMaxDiscTitles))
+        return "title count " + std::to_string(info.TitleCount);
+    for (int t = 0; t < kMaxDiscTitles; ++t) {
+        const DiscTitle& title = info.Titles[t];
+        auto which = [t] { return "title " + std::to_string(t + 1) + ": "; };
+        if (t >= info.TitleCount) {
+            if (!IsZero(title))
+                return which() + "set beyond the count";
+            continue;
+        }
+        if (!InRange(title.TitleSet, 0, kMaxTitleSets))
+            return which() + "title set " + std::to_string(title.TitleSet);
+        if (!title.Known) {
+            if (title.Chapters != 0 || title.Seconds != 0)
+                return which() + "chapters or seconds of an unknown title";
+            continue;
+        }
+        if (title.TitleSet == 0 || !info.TitleSets[title.TitleSet - 1].Read)
+            return which() + "known in a title set not read";
+        if (!InRange(title.Chapters, 1, 999))
+            return which() + "chapters " + std::to_string(title.Chapters);
+        if (!InRange(title.Seconds, 0, 99 * 3600 + 59 * 60 + 59))
+            return which() + "seconds " + std::to_string(title.Seconds);
+    }
+    for (int s = 0; s < kMaxTitleSets; ++s) {
+        const DiscTitleSet& set = info.TitleSets[s];
+        auto which = [s] { return "title set " + std::to_string(s + 1) + ": "; };
+        if (!set.Read) {
+            if (!IsZero(set))
+                return which() + "fields set though not read";
+            continue;
+        }
+        if (!InRange(set.AudioCount, 0, kMaxAudioStreams) ||
+            !InRange(set.SubpictureCount, 0, kMaxSubpictureStreams))
+            return which() + "stream counts";
+        for (int i = 0; i < kMaxAudioStreams; ++i) {
+            const DiscAudio& audio = set.Audio[i];
+            if (i >= set.AudioCount ? !IsZero(audio)
+                                    : !ValidLanguage(audio.Language) || !InRange(audio.Coding, 0, 7) ||
+                                          !InRange(audio.Channels, 1, 8))
+                return which() + "audio stream " + std::to_string(i);
+        }
+        for (int i = 0; i < kMaxSubpictureStreams; ++i) {
+            const DiscSubpicture& subpicture = set.Subpictures[i];
+            if (i >= set.SubpictureCount ? !IsZero(subpicture) : !ValidLanguage(subpicture.Language))
+                return which() + "subpicture stream " + std::to_string(i);
+        }
+    }
+    return "";
 }
 
 // VIDEO_TS.IFO, VTS_01_0.IFO to VTS_99_0.IFO, or their .BUP.
@@ -217,68 +284,11 @@ void AddWithBackup(FakeDisc* disc, const std::string& stem, const Bytes& file)
 DiscInfo ReadChecked(FakeDisc* disc)
 {
     DiscInfo info;
-    memset(&info, 0x5A, sizeof info);
+    memset(&info, 0x5A, sizeof info);  // the reader clears what it does not fill
     bool read = ReadDiscInfo(ServeFakeDisc, disc, &info);
     EXPECT_EQ(read, info.Read);
     EXPECT_EQ(0, disc->BadRequests);
-
-    DiscInfo zero;
-    memset(&zero, 0, sizeof zero);
-    if (!info.Read) {
-        EXPECT_EQ(0, memcmp(&zero, &info, sizeof info)) << "fields set for no disc";
-        return info;
-    }
-    EXPECT_GE(info.TitleCount, 1);
-    EXPECT_LE(info.TitleCount, kMaxDiscTitles);
-    for (int t = 0; t < kMaxDiscTitles; ++t) {
-        const DiscTitle& title = info.Titles[t];
-        EXPECT_GE(title.TitleSet, 0);
-        EXPECT_LE(title.TitleSet, kMaxTitleSets);
-        if (title.Known) {
-            EXPECT_LT(t, info.TitleCount);
-            EXPECT_GE(title.TitleSet, 1);
-            EXPECT_TRUE(info.TitleSets[title.TitleSet - 1].Read) << "title " << t + 1;
-            EXPECT_GE(title.Chapters, 1);
-            EXPECT_LE(title.Chapters, 999);
-            EXPECT_GE(title.Seconds, 0);
-            EXPECT_LE(title.Seconds, 99 * 3600 + 59 * 60 + 59);
-        } else {
-            EXPECT_EQ(0, title.Chapters);
-            EXPECT_EQ(0, title.Seconds);
-        }
-        if (t >= info.TitleCount) {
-            EXPECT_EQ(0, memcmp(&zero.Titles[t], &title, sizeof title)) << "title " << t + 1;
-        }
-    }
-    for (int s = 0; s < kMaxTitleSets; ++s) {
-        const DiscTitleSet& set = info.TitleSets[s];
-        if (!set.Read) {
-            EXPECT_EQ(0, memcmp(&zero.TitleSets[s], &set, sizeof set)) << "title set " << s + 1;
-            continue;
-        }
-        EXPECT_GE(set.AudioCount, 0);
-        EXPECT_LE(set.AudioCount, kMaxAudioStreams);
-        EXPECT_GE(set.SubpictureCount, 0);
-        EXPECT_LE(set.SubpictureCount, kMaxSubpictureStreams);
-        for (int i = 0; i < kMaxAudioStreams; ++i) {
-            const DiscAudio& audio = set.Audio[i];
-            ExpectLanguage(audio.Language);
-            if (i < set.AudioCount) {
-                EXPECT_GE(audio.Coding, 0);
-                EXPECT_LE(audio.Coding, 7);
-                EXPECT_GE(audio.Channels, 1);
-                EXPECT_LE(audio.Channels, 8);
-            } else {
-                EXPECT_EQ(0, memcmp(&zero.TitleSets[s].Audio[i], &audio, sizeof audio));
-            }
-        }
-        for (int i = 0; i < kMaxSubpictureStreams; ++i) {
-            ExpectLanguage(set.Subpictures[i].Language);
-            if (i >= set.SubpictureCount) {
-                EXPECT_EQ('\0', set.Subpictures[i].Language[0]);
-            }
-        }
-    }
+    EXPECT_EQ("", Violation(info));
     return info;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeDisc.h"
+#include "Fuzz.h"
 
 namespace {
 
@@ -141,26 +142,32 @@ TEST(DiscInfoTables, TimesAreBcdWithTheFrameRateInTheTopTwoBits)
     }
 }
 
+// 99 titles, title t with t chapters and a length of t minutes and t
+// seconds (modulo 60), in one title set or in 99.
+FakeDisc NinetyNineTitles(bool oneSet)
+{
+    FakeDisc disc;
+    std::vector<BuiltTitle> titles;
+    std::vector<Time> lengths;
+    for (int t = 1; t <= 99; ++t) {
+        titles.push_back(oneSet ? BuiltTitle{1, t, t} : BuiltTitle{t, 1, t});
+        lengths.push_back(Bcd(0, t % 60, t % 60, 0, kNtsc));
+    }
+    AddWithBackup(&disc, "VIDEO_TS", BuildVmg(oneSet ? 1 : 99, titles));
+    if (oneSet) {
+        AddWithBackup(&disc, "VTS_01_0", BuildVts(SetOfTitles(lengths)));
+    } else {
+        for (int s = 1; s <= 99; ++s)
+            AddWithBackup(&disc, SetFileName(s, "IFO").substr(0, 8), BuildVts(SetOfTitles({lengths[s - 1]})));
+    }
+    return disc;
+}
+
 TEST(DiscInfoTables, NinetyNineTitlesInOneTitleSetOrInNinetyNine)
 {
     for (bool oneSet : {true, false}) {
         SCOPED_TRACE(oneSet ? "one title set" : "99 title sets");
-        FakeDisc disc;
-        std::vector<BuiltTitle> titles;
-        std::vector<Time> lengths;
-        for (int t = 1; t <= 99; ++t) {
-            titles.push_back(oneSet ? BuiltTitle{1, t, t} : BuiltTitle{t, 1, t});
-            lengths.push_back(Bcd(0, t % 60, t % 60, 0, kNtsc));
-        }
-        AddWithBackup(&disc, "VIDEO_TS", BuildVmg(oneSet ? 1 : 99, titles));
-        if (oneSet) {
-            AddWithBackup(&disc, "VTS_01_0", BuildVts(SetOfTitles(lengths)));
-        } else {
-            for (int s = 1; s <= 99; ++s) {
-                BuiltSet set = SetOfTitles({lengths[s - 1]});
-                AddWithBackup(&disc, SetFileName(s, "IFO").substr(0, 8), BuildVts(set));
-            }
-        }
+        FakeDisc disc = NinetyNineTitles(oneSet);
         DiscInfo info = ReadChecked(&disc);
         ASSERT_TRUE(info.Read);
         ASSERT_EQ(99, info.TitleCount);
@@ -528,6 +535,22 @@ TEST(DiscInfoTables, ShortReadsEndTheFileWhereTheyEnd)
     EXPECT_FALSE(info.Titles[0].Known);
     m.ShortTo = 0xC8 - 1;
     EXPECT_FALSE(ReadDiscInfo(Misread, &m, &info));
+}
+
+// The fuzz run of the real discs, here over these tables, so that it runs
+// in the 32-bit Windows build too.
+TEST(DiscInfoTables, SeededFuzzOverHandBuiltTables)
+{
+    FakeDisc most = TwoSetDisc();
+    BuiltSet full = SetOfTitles({Bcd(0, 0, 1, 0, kPal), Bcd(9, 59, 59, 29, kNtsc)}, 3);
+    full.Audio.assign(8, AudioEntry(4, 8, "ja"));
+    full.Subpictures.assign(32, SubpictureEntry("ko"));
+    AddWithBackup(&most, "VTS_02_0", BuildVts(full));
+    std::vector<FakeDisc> seeds = {most, NinetyNineTitles(true)};
+    FuzzOutcome outcome = FuzzReader(seeds, 7031, 3000);
+    ASSERT_EQ(3000, outcome.Rounds);
+    EXPECT_GT(outcome.Read, 1500);
+    EXPECT_GT(outcome.Unknown, 150);
 }
 
 }  // namespace
