@@ -406,3 +406,14 @@ bool ReadDiscInfo(DiscFileReader read, void* context, DiscInfo* info)
         ReadTitleSet(read, context, &work, s, info);
     return true;
 }
+
+int LongestDiscTitle(const DiscInfo* info)
+{
+    int longest = 0;
+    for (int t = 0; info->Read && t < info->TitleCount && t < kMaxDiscTitles; ++t) {
+        const DiscTitle& title = info->Titles[t];
+        if (title.Known && (longest == 0 || title.Seconds > info->Titles[longest - 1].Seconds))
+            longest = t + 1;
+    }
+    return longest;
+}

@@ -75,4 +75,9 @@ typedef size_t (*DiscFileReader)(void* context, const char* name, unsigned long 
 // cannot be read or holds no valid table; a title set's copy is also used
 // when it holds more of its titles intact. False (info->Read false) when
 // the main table is unreadable: no disc. Needs about 11 KB of stack.
+// It keeps no state of its own: any thread may call it, several at once.
 bool ReadDiscInfo(DiscFileReader read, void* context, DiscInfo* info);
+
+// The number of the longest known title (usually the film), the lowest
+// among equals; 0 when the disc was not read or no title is known.
+int LongestDiscTitle(const DiscInfo* info);

@@ -289,6 +289,9 @@ DiscInfo ReadChecked(FakeDisc* disc)
     EXPECT_EQ(read, info.Read);
     EXPECT_EQ(0, disc->BadRequests);
     EXPECT_EQ("", Violation(info));
+    int longest = LongestDiscTitle(&info);
+    EXPECT_TRUE(longest == 0 || (longest <= info.TitleCount && info.Titles[longest - 1].Known))
+        << "longest title " << longest;
     return info;
 }
 

@@ -241,8 +241,12 @@ TEST(DiscInfoTables, DamageToOneTitleLeavesTheOthersKnown)
         {"1000 chapters", [](Bytes& vmg, Bytes&) { Put16(vmg, 2048 + 8 + 24 + 2, 1000); }, false},
         {"title 0 of its set", [](Bytes& vmg, Bytes&) { vmg[2048 + 8 + 24 + 7] = 0; }, false},
         {"a title its set lacks", [](Bytes& vmg, Bytes&) { vmg[2048 + 8 + 24 + 7] = 3; }, false},
-        {"its chapters past the table's end",
-         [](Bytes&, Bytes& vts) { Put32(vts, ChapterTable(vts) + 12, Get32At(vts, ChapterTable(vts) + 4) - 2); },
+        {"its chapters past the table's end",  // what follows would make a valid chapter
+         [](Bytes&, Bytes& vts) {
+             size_t end = Get32At(vts, ChapterTable(vts) + 4) + 1;
+             Put32(vts, ChapterTable(vts) + 12, static_cast<unsigned long>(end - 2));
+             Put16(vts, ChapterTable(vts) + end, 1);
+         },
          false},
         {"its chapters inside the table's head",
          [](Bytes&, Bytes& vts) { Put32(vts, ChapterTable(vts) + 12, 4); }, false},
@@ -253,6 +257,13 @@ TEST(DiscInfoTables, DamageToOneTitleLeavesTheOthersKnown)
          [](Bytes&, Bytes& vts) { Put16(vts, SecondTitlesChapters(vts), 3); }, false},
         {"the other title's chain", [](Bytes&, Bytes& vts) { Put16(vts, SecondTitlesChapters(vts), 1); },
          true},
+        {"a chain count that leaves out its chain",
+         [](Bytes&, Bytes& vts) { Put16(vts, ChainTable(vts), 1); }, false},
+        {"a chain table that ends inside its chain",
+         [](Bytes&, Bytes& vts) {
+             Put32(vts, ChainTable(vts) + 4, static_cast<unsigned long>(SecondChain(vts) - ChainTable(vts) + 236 - 2));
+         },
+         false},
         {"program 0", [](Bytes&, Bytes& vts) { Put16(vts, SecondTitlesChapters(vts) + 2, 0); }, false},
         {"a program its chain lacks",
          [](Bytes&, Bytes& vts) { Put16(vts, SecondTitlesChapters(vts) + 2, 3); }, false},
@@ -339,6 +350,7 @@ TEST(DiscInfoTables, AnInvalidTitleSetTableIsNotRead)
         {"a chapter table that ends inside its head", [](Bytes& f) { Put32(f, ChapterTable(f) + 4, 8); }},
         {"the chain table in the header's sector", [](Bytes& f) { Put32(f, kChainTableField, 0); }},
         {"the chain table far away", [](Bytes& f) { Put32(f, kChainTableField, 0x00FFFFFFul); }},
+        {"the chain table at 2 GiB", [](Bytes& f) { Put32(f, kChainTableField, 0x00100000ul); }},
         {"a chain table of no chains", [](Bytes& f) { Put16(f, ChainTable(f), 0); }},
         {"a chain table that ends inside its entries",
          [](Bytes& f) { Put32(f, ChainTable(f) + 4, 8 + 8 + 4); }},
@@ -535,6 +547,37 @@ TEST(DiscInfoTables, ShortReadsEndTheFileWhereTheyEnd)
     EXPECT_FALSE(info.Titles[0].Known);
     m.ShortTo = 0xC8 - 1;
     EXPECT_FALSE(ReadDiscInfo(Misread, &m, &info));
+}
+
+TEST(DiscInfoTables, TheLongestTitleIsTheFirstOfTheLongestKnown)
+{
+    struct Case {
+        const char* What;
+        std::vector<std::pair<bool, int>> Titles;  // known, seconds
+        int Longest;
+    } cases[] = {
+        {"one title", {{true, 0}}, 1},
+        {"the film after the extras", {{true, 185}, {true, 6733}, {true, 42}}, 2},
+        {"equals: the lowest number", {{true, 42}, {true, 6733}, {true, 6733}}, 2},
+        {"an unknown title is no candidate", {{true, 42}, {false, 0}, {true, 41}}, 1},
+        {"only the last known", {{false, 0}, {false, 0}, {true, 1}}, 3},
+        {"none known", {{false, 0}, {false, 0}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        DiscInfo info;
+        memset(&info, 0, sizeof info);
+        info.Read = true;
+        info.TitleCount = static_cast<int>(c.Titles.size());
+        for (size_t t = 0; t < c.Titles.size(); ++t) {
+            info.Titles[t].Known = c.Titles[t].first;
+            info.Titles[t].Seconds = c.Titles[t].second;
+            info.Titles[t].TitleSet = 1;
+        }
+        EXPECT_EQ(c.Longest, LongestDiscTitle(&info));
+        info.Read = false;
+        EXPECT_EQ(0, LongestDiscTitle(&info));
+    }
 }
 
 // The fuzz run of the real discs, here over these tables, so that it runs
