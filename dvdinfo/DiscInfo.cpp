@@ -290,7 +290,8 @@ int TitleSeconds(DiscFile* file, const SetTables* tables, int setTitle)
     if (setTitle < 1 || static_cast<unsigned>(setTitle) > tables->TitleCount)
         return -1;
     unsigned char field[8];
-    if (!ReadBytes(file, tables->Chapters + 8 + 4ull * static_cast<unsigned>(setTitle - 1), field, 4))
+    unsigned long long pointer = tables->Chapters + 8 + 4ull * static_cast<unsigned>(setTitle - 1);
+    if (!ReadBytes(file, pointer, field, 4))
         return -1;
     unsigned long long first = Get32(field);  // the title's chapters, from the table's start
     if (first < 8 + 4ull * tables->TitleCount || first + 4 > tables->ChaptersEnd)

@@ -25,8 +25,7 @@ bool InRange(int value, int low, int high)
     return value >= low && value <= high;
 }
 
-template <typename T>
-bool IsZero(const T& value)
+template <typename T> bool IsZero(const T& value)
 {
     static const T zero = {};
     return memcmp(&zero, &value, sizeof value) == 0;
@@ -75,14 +74,16 @@ std::string Violation(const DiscInfo& info)
             return which() + "stream counts";
         for (int i = 0; i < kMaxAudioStreams; ++i) {
             const DiscAudio& audio = set.Audio[i];
-            if (i >= set.AudioCount ? !IsZero(audio)
-                                    : !ValidLanguage(audio.Language) || !InRange(audio.Coding, 0, 7) ||
-                                          !InRange(audio.Channels, 1, 8))
+            if (i >= set.AudioCount
+                    ? !IsZero(audio)
+                    : !ValidLanguage(audio.Language) || !InRange(audio.Coding, 0, 7) ||
+                          !InRange(audio.Channels, 1, 8))
                 return which() + "audio stream " + std::to_string(i);
         }
         for (int i = 0; i < kMaxSubpictureStreams; ++i) {
             const DiscSubpicture& subpicture = set.Subpictures[i];
-            if (i >= set.SubpictureCount ? !IsZero(subpicture) : !ValidLanguage(subpicture.Language))
+            if (i >= set.SubpictureCount ? !IsZero(subpicture)
+                                         : !ValidLanguage(subpicture.Language))
                 return which() + "subpicture stream " + std::to_string(i);
         }
     }

@@ -102,9 +102,15 @@ std::vector<Field> Fields(const std::string& name, const Bytes& file)
 
 class Mutator {
 public:
-    explicit Mutator(unsigned seed) : Random(seed) {}
+    explicit Mutator(unsigned seed)
+        : Random(seed)
+    {
+    }
 
-    size_t Below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(Random() % n); }
+    size_t Below(size_t n)
+    {
+        return n == 0 ? 0 : static_cast<size_t>(Random() % n);
+    }
 
     void Mutate(FakeDisc& disc)
     {
@@ -160,14 +166,30 @@ public:
             unsigned long top = f.Size == 4 ? 0xFFFFFFFFul : (1ul << (8 * f.Size)) - 1;
             unsigned long v;
             switch (Below(8)) {
-            case 0: v = 0; break;
-            case 1: v = 1; break;
-            case 2: v = top; break;
-            case 3: v = old + 1; break;
-            case 4: v = old - 1; break;
-            case 5: v = Below(200); break;  // around the maxima: 8, 32, 99, 999
-            case 6: v = old + (Below(2) ? 2048 : 4) * (1 + Below(4)); break;
-            default: v = static_cast<unsigned long>(Random()); break;
+            case 0:
+                v = 0;
+                break;
+            case 1:
+                v = 1;
+                break;
+            case 2:
+                v = top;
+                break;
+            case 3:
+                v = old + 1;
+                break;
+            case 4:
+                v = old - 1;
+                break;
+            case 5:
+                v = Below(200);
+                break;  // around the maxima: 8, 32, 99, 999
+            case 6:
+                v = old + (Below(2) ? 2048 : 4) * (1 + Below(4));
+                break;
+            default:
+                v = static_cast<unsigned long>(Random());
+                break;
             }
             v &= top;
             for (int i = f.Size - 1; i >= 0; --i, v >>= 8)

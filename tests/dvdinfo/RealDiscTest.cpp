@@ -134,7 +134,8 @@ TEST(DiscInfoRealDiscs, SeededFuzzOverMutatedTables)
     const int kRounds = 20000;
     auto start = std::chrono::steady_clock::now();
     FuzzOutcome outcome = FuzzReader(seeds, kSeed, kRounds);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     printf("fuzz: seed %u, %d rounds in %.1f s: %d with a valid main table, %d titles known, "
            "%d unknown, %d asked for a .BUP, at most %d reads in one\n",
            kSeed, outcome.Rounds, seconds, outcome.Read, outcome.Known, outcome.Unknown,

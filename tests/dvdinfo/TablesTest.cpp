@@ -43,8 +43,14 @@ FakeDisc TwoSetDisc()
 }
 
 // Where title 2 of VTS_01_0.IFO of TwoSetDisc keeps its fields.
-size_t ChapterTable(const Bytes& vts) { return TableAt(vts, kChapterTableField); }
-size_t ChainTable(const Bytes& vts) { return TableAt(vts, kChainTableField); }
+size_t ChapterTable(const Bytes& vts)
+{
+    return TableAt(vts, kChapterTableField);
+}
+size_t ChainTable(const Bytes& vts)
+{
+    return TableAt(vts, kChainTableField);
+}
 size_t SecondTitlesChapters(const Bytes& vts)
 {
     return ChapterTable(vts) + Get32At(vts, ChapterTable(vts) + 8 + 4);
@@ -78,7 +84,9 @@ TEST(DiscInfoTables, ReadsEveryTitleAndTheStreamsOfItsTitleSet)
     struct Stream {
         const char* Language;
         int Coding, Channels;
-    } audio[] = {{"de", kCodingAc3, 6}, {"", kCodingMpeg1, 2}, {"en", kCodingLpcm, 2},
+    } audio[] = {{"de", kCodingAc3, 6},
+                 {"", kCodingMpeg1, 2},
+                 {"en", kCodingLpcm, 2},
                  {"fr", kCodingDts, 6}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_STREQ(audio[i].Language, first.Audio[i].Language) << i;
@@ -107,7 +115,7 @@ TEST(DiscInfoTables, TimesAreBcdWithTheFrameRateInTheTopTwoBits)
         int Seconds;
     } cases[] = {
         {{0x01, 0x52, 0x13, 0x40 | 0x12}, 6733},  // PAL, 12 frames
-        {{0x00, 0x00, 0x04, 0x40 | 0x24}, 4},     // PAL's last frame
+        {{0x00, 0x00, 0x04, 0x40 | 0x24}, 4},  // PAL's last frame
         {{0x00, 0x00, 0x04, 0x40 | 0x25}, kDamaged},
         {{0x00, 0x00, 0x04, 0xC0 | 0x29}, 4},  // NTSC's last frame: 0.97 s, cut
         {{0x00, 0x00, 0x04, 0xC0 | 0x30}, kDamaged},
@@ -126,9 +134,9 @@ TEST(DiscInfoTables, TimesAreBcdWithTheFrameRateInTheTopTwoBits)
         {{0x00, 0x00, 0x01, 0xC0 | 0x1F}, kDamaged},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << int(c.Playback[0]) << " "
-                                        << int(c.Playback[1]) << " " << int(c.Playback[2])
-                                        << " " << int(c.Playback[3]));
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << int(c.Playback[0]) << " " << int(c.Playback[1]) << " "
+                     << int(c.Playback[2]) << " " << int(c.Playback[3]));
         FakeDisc disc;
         AddWithBackup(&disc, "VIDEO_TS", BuildVmg(1, {{1, 1, 1}}));
         AddWithBackup(&disc, "VTS_01_0", BuildVts(SetOfTitles({c.Playback})));
@@ -158,7 +166,8 @@ FakeDisc NinetyNineTitles(bool oneSet)
         AddWithBackup(&disc, "VTS_01_0", BuildVts(SetOfTitles(lengths)));
     } else {
         for (int s = 1; s <= 99; ++s)
-            AddWithBackup(&disc, SetFileName(s, "IFO").substr(0, 8), BuildVts(SetOfTitles({lengths[s - 1]})));
+            AddWithBackup(&disc, SetFileName(s, "IFO").substr(0, 8),
+                          BuildVts(SetOfTitles({lengths[s - 1]})));
     }
     return disc;
 }
@@ -193,29 +202,44 @@ TEST(DiscInfoTables, AnInvalidMainTableIsNoDisc)
         {"another identifier",
          [](FakeDisc& d) { EditBoth(d, "VIDEO_TS", [](Bytes& f) { f[11] = 'S'; }); }},
         {"a title set's table",
-         [](FakeDisc& d) { d.Files["VIDEO_TS.IFO"] = d.Files["VIDEO_TS.BUP"] = d.Files["VTS_01_0.IFO"]; }},
+         [](FakeDisc& d) {
+             d.Files["VIDEO_TS.IFO"] = d.Files["VIDEO_TS.BUP"] = d.Files["VTS_01_0.IFO"];
+         }},
         {"no titles",
          [](FakeDisc& d) { EditBoth(d, "VIDEO_TS", [](Bytes& f) { Put16(f, 2048, 0); }); }},
         {"100 titles",
          [](FakeDisc& d) {
-             EditBoth(d, "VIDEO_TS", [](Bytes& f) { Put16(f, 2048, 100), Put32(f, 2052, 8 + 1200 - 1); });
+             EditBoth(d, "VIDEO_TS",
+                      [](Bytes& f) { Put16(f, 2048, 100), Put32(f, 2052, 8 + 1200 - 1); });
          }},
         {"no title sets",
-         [](FakeDisc& d) { EditBoth(d, "VIDEO_TS", [](Bytes& f) { Put16(f, kTitleSetCountField, 0); }); }},
+         [](FakeDisc& d) {
+             EditBoth(d, "VIDEO_TS", [](Bytes& f) { Put16(f, kTitleSetCountField, 0); });
+         }},
         {"100 title sets",
-         [](FakeDisc& d) { EditBoth(d, "VIDEO_TS", [](Bytes& f) { Put16(f, kTitleSetCountField, 100); }); }},
+         [](FakeDisc& d) {
+             EditBoth(d, "VIDEO_TS", [](Bytes& f) { Put16(f, kTitleSetCountField, 100); });
+         }},
         {"the title table in the header's sector",
-         [](FakeDisc& d) { EditBoth(d, "VIDEO_TS", [](Bytes& f) { Put32(f, kTitleTableField, 0); }); }},
+         [](FakeDisc& d) {
+             EditBoth(d, "VIDEO_TS", [](Bytes& f) { Put32(f, kTitleTableField, 0); });
+         }},
         {"the title table past the end",
-         [](FakeDisc& d) { EditBoth(d, "VIDEO_TS", [](Bytes& f) { Put32(f, kTitleTableField, 2); }); }},
+         [](FakeDisc& d) {
+             EditBoth(d, "VIDEO_TS", [](Bytes& f) { Put32(f, kTitleTableField, 2); });
+         }},
         {"the title table at the last sector a 32-bit number gives",
          [](FakeDisc& d) {
              EditBoth(d, "VIDEO_TS", [](Bytes& f) { Put32(f, kTitleTableField, 0xFFFFFFFFul); });
          }},
         {"a title table that ends inside its own entries",
-         [](FakeDisc& d) { EditBoth(d, "VIDEO_TS", [](Bytes& f) { Put32(f, 2052, 8 + 2 * 12 - 1); }); }},
+         [](FakeDisc& d) {
+             EditBoth(d, "VIDEO_TS", [](Bytes& f) { Put32(f, 2052, 8 + 2 * 12 - 1); });
+         }},
         {"a file cut inside the entries",
-         [](FakeDisc& d) { EditBoth(d, "VIDEO_TS", [](Bytes& f) { f.resize(2048 + 8 + 12 * 2 + 5); }); }},
+         [](FakeDisc& d) {
+             EditBoth(d, "VIDEO_TS", [](Bytes& f) { f.resize(2048 + 8 + 12 * 2 + 5); });
+         }},
         {"a file cut inside its header",
          [](FakeDisc& d) { EditBoth(d, "VIDEO_TS", [](Bytes& f) { f.resize(0xC6); }); }},
         {"empty files", [](FakeDisc& d) { EditBoth(d, "VIDEO_TS", [](Bytes& f) { f.clear(); }); }},
@@ -252,26 +276,32 @@ TEST(DiscInfoTables, DamageToOneTitleLeavesTheOthersKnown)
          [](Bytes&, Bytes& vts) { Put32(vts, ChapterTable(vts) + 12, 4); }, false},
         {"its chapters far away",
          [](Bytes&, Bytes& vts) { Put32(vts, ChapterTable(vts) + 12, 0xFFFFFFF0ul); }, false},
-        {"program chain 0", [](Bytes&, Bytes& vts) { Put16(vts, SecondTitlesChapters(vts), 0); }, false},
+        {"program chain 0", [](Bytes&, Bytes& vts) { Put16(vts, SecondTitlesChapters(vts), 0); },
+         false},
         {"a program chain the table lacks",
          [](Bytes&, Bytes& vts) { Put16(vts, SecondTitlesChapters(vts), 3); }, false},
-        {"the other title's chain", [](Bytes&, Bytes& vts) { Put16(vts, SecondTitlesChapters(vts), 1); },
-         true},
+        {"the other title's chain",
+         [](Bytes&, Bytes& vts) { Put16(vts, SecondTitlesChapters(vts), 1); }, true},
         {"a chain count that leaves out its chain",
          [](Bytes&, Bytes& vts) { Put16(vts, ChainTable(vts), 1); }, false},
         {"a chain table that ends inside its chain",
          [](Bytes&, Bytes& vts) {
-             Put32(vts, ChainTable(vts) + 4, static_cast<unsigned long>(SecondChain(vts) - ChainTable(vts) + 236 - 2));
+             Put32(vts, ChainTable(vts) + 4,
+                   static_cast<unsigned long>(SecondChain(vts) - ChainTable(vts) + 236 - 2));
          },
          false},
-        {"program 0", [](Bytes&, Bytes& vts) { Put16(vts, SecondTitlesChapters(vts) + 2, 0); }, false},
+        {"program 0", [](Bytes&, Bytes& vts) { Put16(vts, SecondTitlesChapters(vts) + 2, 0); },
+         false},
         {"a program its chain lacks",
          [](Bytes&, Bytes& vts) { Put16(vts, SecondTitlesChapters(vts) + 2, 3); }, false},
-        {"its chain's last program", [](Bytes&, Bytes& vts) { Put16(vts, SecondTitlesChapters(vts) + 2, 2); },
-         true},
-        {"a chain with no programs", [](Bytes&, Bytes& vts) { vts[SecondChain(vts) + 2] = 0; }, false},
+        {"its chain's last program",
+         [](Bytes&, Bytes& vts) { Put16(vts, SecondTitlesChapters(vts) + 2, 2); }, true},
+        {"a chain with no programs", [](Bytes&, Bytes& vts) { vts[SecondChain(vts) + 2] = 0; },
+         false},
         {"its chain past the table's end",
-         [](Bytes&, Bytes& vts) { Put32(vts, ChainTable(vts) + 8 + 12, Get32At(vts, ChainTable(vts) + 4) - 100); },
+         [](Bytes&, Bytes& vts) {
+             Put32(vts, ChainTable(vts) + 8 + 12, Get32At(vts, ChainTable(vts) + 4) - 100);
+         },
          false},
         {"its chain inside the table's head",
          [](Bytes&, Bytes& vts) { Put32(vts, ChainTable(vts) + 8 + 12, 16); }, false},
@@ -306,11 +336,14 @@ TEST(DiscInfoTables, ATitleInATitleSetTheDiscLacks)
         int TitleSet;  // that title 2 reports
     } cases[] = {
         {"title set 0",
-         [](FakeDisc& d) { EditBoth(d, "VIDEO_TS", [](Bytes& f) { f[2048 + 8 + 12 + 6] = 0; }); }, 0},
+         [](FakeDisc& d) { EditBoth(d, "VIDEO_TS", [](Bytes& f) { f[2048 + 8 + 12 + 6] = 0; }); },
+         0},
         {"a set above the disc's count",
-         [](FakeDisc& d) { EditBoth(d, "VIDEO_TS", [](Bytes& f) { f[2048 + 8 + 12 + 6] = 3; }); }, 0},
+         [](FakeDisc& d) { EditBoth(d, "VIDEO_TS", [](Bytes& f) { f[2048 + 8 + 12 + 6] = 3; }); },
+         0},
         {"a set above 99",
-         [](FakeDisc& d) { EditBoth(d, "VIDEO_TS", [](Bytes& f) { f[2048 + 8 + 12 + 6] = 200; }); }, 0},
+         [](FakeDisc& d) { EditBoth(d, "VIDEO_TS", [](Bytes& f) { f[2048 + 8 + 12 + 6] = 200; }); },
+         0},
         {"a set whose files are missing",
          [](FakeDisc& d) { d.Files.erase("VTS_02_0.IFO"), d.Files.erase("VTS_02_0.BUP"); }, 2},
         {"a set whose files hold no title set",
@@ -342,12 +375,14 @@ TEST(DiscInfoTables, AnInvalidTitleSetTableIsNotRead)
         {"256 audio streams", [](Bytes& f) { Put16(f, kAudioCountField, 0x0100); }},
         {"33 subpicture streams", [](Bytes& f) { Put16(f, kSubpictureCountField, 33); }},
         {"a file cut inside its streams", [](Bytes& f) { f.resize(kSubpictureField + 10); }},
-        {"the chapter table in the header's sector", [](Bytes& f) { Put32(f, kChapterTableField, 0); }},
+        {"the chapter table in the header's sector",
+         [](Bytes& f) { Put32(f, kChapterTableField, 0); }},
         {"the chapter table past the end", [](Bytes& f) { Put32(f, kChapterTableField, 1000); }},
         {"a chapter table of no titles", [](Bytes& f) { Put16(f, ChapterTable(f), 0); }},
         {"a chapter table of 100 titles",
          [](Bytes& f) { Put16(f, ChapterTable(f), 100), Put32(f, ChapterTable(f) + 4, 2000); }},
-        {"a chapter table that ends inside its head", [](Bytes& f) { Put32(f, ChapterTable(f) + 4, 8); }},
+        {"a chapter table that ends inside its head",
+         [](Bytes& f) { Put32(f, ChapterTable(f) + 4, 8); }},
         {"the chain table in the header's sector", [](Bytes& f) { Put32(f, kChainTableField, 0); }},
         {"the chain table far away", [](Bytes& f) { Put32(f, kChainTableField, 0x00FFFFFFul); }},
         {"the chain table at 2 GiB", [](Bytes& f) { Put32(f, kChainTableField, 0x00100000ul); }},
@@ -412,15 +447,14 @@ TEST(DiscInfoTables, ALanguageIsTwoLettersThatTheStreamDeclares)
         unsigned char Code[2];
         const char* Language;
     } cases[] = {
-        {1, {'d', 'e'}, "de"},   {1, {'F', 'R'}, "FR"},  {1, {'z', 'Z'}, "zZ"},
-        {0, {'e', 'n'}, ""},     {2, {'e', 'n'}, ""},    {3, {'e', 'n'}, ""},
-        {1, {0, 0}, ""},         {1, {'e', 0}, ""},      {1, {0, 'n'}, ""},
-        {1, {'e', '1'}, ""},     {1, {'*', '*'}, ""},    {1, {' ', ' '}, ""},
-        {1, {0xFF, 0xFF}, ""},   {1, {0xE9, 'n'}, ""},   {1, {'@', '['}, ""},
-        {1, {'`', '{'}, ""},
+        {1, {'d', 'e'}, "de"}, {1, {'F', 'R'}, "FR"}, {1, {'z', 'Z'}, "zZ"}, {0, {'e', 'n'}, ""},
+        {2, {'e', 'n'}, ""},   {3, {'e', 'n'}, ""},   {1, {0, 0}, ""},       {1, {'e', 0}, ""},
+        {1, {0, 'n'}, ""},     {1, {'e', '1'}, ""},   {1, {'*', '*'}, ""},   {1, {' ', ' '}, ""},
+        {1, {0xFF, 0xFF}, ""}, {1, {0xE9, 'n'}, ""},  {1, {'@', '['}, ""},   {1, {'`', '{'}, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Type << " " << int(c.Code[0]) << " " << int(c.Code[1]));
+        SCOPED_TRACE(testing::Message()
+                     << c.Type << " " << int(c.Code[0]) << " " << int(c.Code[1]));
         BuiltSet set = SetOfTitles({Bcd(0, 1, 0, 0, kPal)});
         set.Audio = {AudioEntry(0, 2, nullptr)};
         set.Audio[0][0] = static_cast<unsigned char>(c.Type << 2);
@@ -443,9 +477,7 @@ TEST(DiscInfoTables, ALanguageIsTwoLettersThatTheStreamDeclares)
 TEST(DiscInfoTables, TheBackupCopyStandsInForADamagedTable)
 {
     // The copies differ in one language, to tell which one was read.
-    auto markBackups = [](FakeDisc& d) {
-        d.Files.at("VTS_01_0.BUP")[kAudioField + 2] = 'x';
-    };
+    auto markBackups = [](FakeDisc& d) { d.Files.at("VTS_01_0.BUP")[kAudioField + 2] = 'x'; };
     auto badTime = [](int title) {
         return [title](Bytes& vts) {
             size_t chain = ChainTable(vts) + Get32At(vts, ChainTable(vts) + 8 + 8 * title + 4);
@@ -460,8 +492,8 @@ TEST(DiscInfoTables, TheBackupCopyStandsInForADamagedTable)
     } cases[] = {
         {"intact", [](FakeDisc&) {}, "de", true, true},
         {"no VIDEO_TS.IFO", [](FakeDisc& d) { d.Files.erase("VIDEO_TS.IFO"); }, "de", true, true},
-        {"VIDEO_TS.IFO of another kind",
-         [](FakeDisc& d) { d.Files.at("VIDEO_TS.IFO")[0] = 'X'; }, "de", true, true},
+        {"VIDEO_TS.IFO of another kind", [](FakeDisc& d) { d.Files.at("VIDEO_TS.IFO")[0] = 'X'; },
+         "de", true, true},
         {"VIDEO_TS.IFO cut inside its title table",
          [](FakeDisc& d) { d.Files.at("VIDEO_TS.IFO").resize(2048 + 20); }, "de", true, true},
         {"VIDEO_TS.IFO of 100 titles",
@@ -470,7 +502,8 @@ TEST(DiscInfoTables, TheBackupCopyStandsInForADamagedTable)
         {"VTS_01_0.IFO unreadable past its header",
          [](FakeDisc& d) { d.Files.at("VTS_01_0.IFO").resize(2048); }, "xe", true, true},
         {"VTS_01_0.IFO with 9 audio streams",
-         [](FakeDisc& d) { Put16(d.Files.at("VTS_01_0.IFO"), kAudioCountField, 9); }, "xe", true, true},
+         [](FakeDisc& d) { Put16(d.Files.at("VTS_01_0.IFO"), kAudioCountField, 9); }, "xe", true,
+         true},
         {"a title damaged in VTS_01_0.IFO",
          [=](FakeDisc& d) { badTime(1)(d.Files.at("VTS_01_0.IFO")); }, "xe", true, true},
         {"the same title damaged in both",
@@ -514,11 +547,12 @@ TEST(DiscInfoTables, TheBackupCopyStandsInForADamagedTable)
 // A reader that breaks its own contract.
 struct Misreader {
     FakeDisc Disc;
-    size_t Extra;      // claimed beyond what it copied
-    size_t ShortTo;    // delivers at most this much of each sector
+    size_t Extra;  // claimed beyond what it copied
+    size_t ShortTo;  // delivers at most this much of each sector
 };
 
-size_t Misread(void* context, const char* name, unsigned long offset, unsigned char* out, size_t cap)
+size_t Misread(void* context, const char* name, unsigned long offset, unsigned char* out,
+               size_t cap)
 {
     Misreader* m = static_cast<Misreader*>(context);
     size_t got = ServeFakeDisc(&m->Disc, name, offset, out, cap);
