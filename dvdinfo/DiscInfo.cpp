@@ -1,10 +1,420 @@
-// Placeholder until the reader lands: it reads nothing.
 #include "dvdinfo/DiscInfo.h"
 
 #include <string.h>
 
-bool ReadDiscInfo(DiscFileReader, void*, DiscInfo* info)
+namespace {
+
+enum {
+    kSector = 2048,
+    // Sectors of one file kept at a time: a title's pointers, its program
+    // chain's entry and the chain itself usually lie in different sectors.
+    kKeptSectors = 4,
+    kMaxChapters = 999,
+    kPgcHeader = 236,  // the fixed part of a program chain
+
+    // Video manager (VIDEO_TS.IFO)
+    kVmgTitleSets = 0x3E,
+    kVmgTitleTable = 0xC4,
+    kVmgHead = 0xC8,
+    kTitleEntry = 12,
+
+    // Title set (VTS_nn_0.IFO)
+    kVtsChapterTable = 0xC8,
+    kVtsChainTable = 0xCC,
+    kVtsAudioCount = 0x202,
+    kVtsAudio = 0x204,
+    kVtsSubpictureCount = 0x254,
+    kVtsSubpictures = 0x256,
+    kVtsHead = kVtsSubpictures + kMaxSubpictureStreams * 6,
+    kAudioEntry = 8,
+    kSubpictureEntry = 6
+};
+
+// No file of a DVD-Video disc reaches 1 GiB; a table said to lie beyond is
+// damage, and offsets stay well inside an unsigned long.
+const unsigned long long kMaxFileBytes = 1ull << 30;
+
+struct KeptSector {
+    bool Asked;
+    unsigned Used;  // when it was last used, to replace the longest unused
+    unsigned long Offset;
+    size_t Held;  // bytes the reader delivered
+    unsigned char Bytes[kSector];
+};
+
+// One file of the disc, read a whole sector at a time (the unit a drive
+// reads anyway), each sector asked for once while it is kept.
+struct DiscFile {
+    DiscFileReader Read;
+    void* Context;
+    char Name[16];
+    KeptSector Kept[kKeptSectors];
+    unsigned Uses;
+};
+
+void OpenDiscFile(DiscFile* file, DiscFileReader read, void* context, const char* name)
+{
+    file->Read = read;
+    file->Context = context;
+    size_t length = strlen(name);
+    if (length >= sizeof file->Name)
+        length = sizeof file->Name - 1;
+    memcpy(file->Name, name, length);
+    file->Name[length] = '\0';
+    for (int i = 0; i < kKeptSectors; ++i)
+        file->Kept[i].Asked = false;
+    file->Uses = 0;
+}
+
+const KeptSector* SectorAt(DiscFile* file, unsigned long offset)
+{
+    ++file->Uses;
+    KeptSector* slot = &file->Kept[0];
+    for (int i = 0; i < kKeptSectors; ++i) {
+        KeptSector* kept = &file->Kept[i];
+        if (kept->Asked && kept->Offset == offset) {
+            kept->Used = file->Uses;
+            return kept;
+        }
+        if (!kept->Asked || (slot->Asked && kept->Used < slot->Used))
+            slot = kept;
+    }
+    slot->Used = file->Uses;
+    slot->Asked = true;
+    slot->Offset = offset;
+    slot->Held = file->Read(file->Context, file->Name, offset, slot->Bytes, kSector);
+    if (slot->Held > kSector)  // a reader that claims more than it was given room for
+        slot->Held = 0;
+    return slot;
+}
+
+// Copies count bytes at offset; false when the file does not hold them all.
+bool ReadBytes(DiscFile* file, unsigned long long offset, unsigned char* out, size_t count)
+{
+    while (count > 0) {
+        if (offset >= kMaxFileBytes)
+            return false;
+        unsigned long start = static_cast<unsigned long>(offset - offset % kSector);
+        const KeptSector* sector = SectorAt(file, start);
+        size_t at = static_cast<size_t>(offset - start);
+        if (at >= sector->Held)
+            return false;
+        size_t take = sector->Held - at;
+        if (take > count)
+            take = count;
+        memcpy(out, sector->Bytes + at, take);
+        out += take;
+        count -= take;
+        offset += take;
+    }
+    return true;
+}
+
+unsigned Get16(const unsigned char* p)
+{
+    return (static_cast<unsigned>(p[0]) << 8) | p[1];
+}
+
+unsigned long Get32(const unsigned char* p)
+{
+    return (static_cast<unsigned long>(p[0]) << 24) | (static_cast<unsigned long>(p[1]) << 16) |
+           (static_cast<unsigned long>(p[2]) << 8) | p[3];
+}
+
+// A BCD byte as a number, or -1 when a digit is not one.
+int FromBcd(unsigned char b)
+{
+    int high = b >> 4, low = b & 0x0F;
+    return high > 9 || low > 9 ? -1 : high * 10 + low;
+}
+
+// A program chain's playback time in whole seconds, or -1 when it is no
+// valid time. The frames are a fraction of a second and are cut, but they
+// must be digits and fewer than the frame rate (25 or 29.97) its top two
+// bits give; without a rate (00, or the undefined 10) they are not checked
+// further, as libdvdread's lsdvd ignores them then too.
+int TimeSeconds(const unsigned char* time)
+{
+    int hours = FromBcd(time[0]);
+    int minutes = FromBcd(time[1]);
+    int seconds = FromBcd(time[2]);
+    int rate = time[3] >> 6;
+    int frames = FromBcd(static_cast<unsigned char>(time[3] & 0x3F));
+    if (hours < 0 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59 || frames < 0)
+        return -1;
+    if ((rate == 1 && frames >= 25) || (rate == 3 && frames >= 30))
+        return -1;
+    return hours * 3600 + minutes * 60 + seconds;
+}
+
+// A stream's language: the two bytes as stored when the stream says it has
+// one (its language type is 1) and both are ASCII letters, as ISO 639 codes
+// are; otherwise none. (lsdvd ignores the type and prints any code but 0.)
+void CopyLanguage(const unsigned char* code, bool declared, char* out)
+{
+    bool letters = true;
+    for (int i = 0; i < 2; ++i) {
+        unsigned char c = code[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            letters = false;
+    }
+    if (declared && letters) {
+        out[0] = static_cast<char>(code[0]);
+        out[1] = static_cast<char>(code[1]);
+        out[2] = '\0';
+    } else {
+        out[0] = '\0';
+    }
+}
+
+void ComposeName(int titleSet, bool backup, char* out)
+{
+    // "VIDEO_TS.IFO" for the video manager, "VTS_nn_0.IFO" for a title set.
+    if (titleSet == 0) {
+        memcpy(out, "VIDEO_TS.", 9);
+    } else {
+        memcpy(out, "VTS_00_0.", 9);
+        out[4] = static_cast<char>('0' + titleSet / 10);
+        out[5] = static_cast<char>('0' + titleSet % 10);
+    }
+    memcpy(out + 9, backup ? "BUP" : "IFO", 4);
+}
+
+struct TitleEntry {
+    int Chapters;
+    int TitleSet;
+    int SetTitle;  // the title's number within its title set
+};
+
+struct MainTable {
+    int TitleSetCount;
+    int TitleCount;
+    TitleEntry Titles[kMaxDiscTitles];
+};
+
+bool ReadMainTable(DiscFile* file, MainTable* table)
+{
+    unsigned char head[kVmgHead];
+    if (!ReadBytes(file, 0, head, sizeof head) || memcmp(head, "DVDVIDEO-VMG", 12) != 0)
+        return false;
+    table->TitleSetCount = static_cast<int>(Get16(head + kVmgTitleSets));
+    if (table->TitleSetCount < 1 || table->TitleSetCount > kMaxTitleSets)
+        return false;
+    unsigned long sector = Get32(head + kVmgTitleTable);
+    if (sector == 0)
+        return false;
+    unsigned long long at = static_cast<unsigned long long>(sector) * kSector;
+
+    unsigned char count[8];
+    if (!ReadBytes(file, at, count, sizeof count))
+        return false;
+    table->TitleCount = static_cast<int>(Get16(count));
+    if (table->TitleCount < 1 || table->TitleCount > kMaxDiscTitles)
+        return false;
+    size_t size = 8 + static_cast<size_t>(table->TitleCount) * kTitleEntry;
+    if (static_cast<unsigned long long>(Get32(count + 4)) + 1 < size)
+        return false;  // the table says it ends before its own entries
+
+    unsigned char entries[kMaxDiscTitles * kTitleEntry];
+    if (!ReadBytes(file, at + 8, entries, size - 8))
+        return false;
+    for (int t = 0; t < table->TitleCount; ++t) {
+        const unsigned char* e = entries + t * kTitleEntry;
+        table->Titles[t].Chapters = static_cast<int>(Get16(e + 2));
+        table->Titles[t].TitleSet = e[6];
+        table->Titles[t].SetTitle = e[7];
+    }
+    return true;
+}
+
+struct SetTables {
+    unsigned long long Chapters;  // the chapter (PTT) search table's offset
+    unsigned TitleCount;
+    unsigned long long ChaptersEnd;  // one past its last byte
+    unsigned long long Chains;       // the program chain table's offset
+    unsigned ChainCount;
+    unsigned long long ChainsEnd;
+};
+
+// A table's offset from its sector, its count and its end from its header.
+bool ReadTableHead(DiscFile* file, unsigned long sector, size_t entrySize,
+                   unsigned long long* at, unsigned* count, unsigned long long* end)
+{
+    unsigned char head[8];
+    if (sector == 0)
+        return false;
+    *at = static_cast<unsigned long long>(sector) * kSector;
+    if (!ReadBytes(file, *at, head, sizeof head))
+        return false;
+    *count = Get16(head);
+    *end = static_cast<unsigned long long>(Get32(head + 4)) + 1;
+    return *count >= 1 && *end >= 8 + *count * static_cast<unsigned long long>(entrySize);
+}
+
+bool ReadSetTables(DiscFile* file, DiscTitleSet* set, SetTables* tables)
+{
+    unsigned char head[kVtsHead];
+    if (!ReadBytes(file, 0, head, sizeof head) || memcmp(head, "DVDVIDEO-VTS", 12) != 0)
+        return false;
+    unsigned audio = Get16(head + kVtsAudioCount);
+    unsigned subpictures = Get16(head + kVtsSubpictureCount);
+    if (audio > kMaxAudioStreams || subpictures > kMaxSubpictureStreams)
+        return false;
+    if (!ReadTableHead(file, Get32(head + kVtsChapterTable), 4, &tables->Chapters,
+                       &tables->TitleCount, &tables->ChaptersEnd) ||
+        tables->TitleCount > kMaxDiscTitles ||
+        !ReadTableHead(file, Get32(head + kVtsChainTable), 8, &tables->Chains,
+                       &tables->ChainCount, &tables->ChainsEnd))
+        return false;
+
+    set->AudioCount = static_cast<int>(audio);
+    for (unsigned i = 0; i < audio; ++i) {
+        const unsigned char* a = head + kVtsAudio + i * kAudioEntry;
+        set->Audio[i].Coding = a[0] >> 5;
+        set->Audio[i].Channels = (a[1] & 0x07) + 1;
+        CopyLanguage(a + 2, ((a[0] >> 2) & 0x03) == 1, set->Audio[i].Language);
+    }
+    set->SubpictureCount = static_cast<int>(subpictures);
+    for (unsigned i = 0; i < subpictures; ++i) {
+        const unsigned char* s = head + kVtsSubpictures + i * kSubpictureEntry;
+        CopyLanguage(s + 2, (s[0] & 0x03) == 1, set->Subpictures[i].Language);
+    }
+    set->Read = true;
+    return true;
+}
+
+// The playback time of the program chain of the title's first chapter, or
+// -1 when anything on the way there is damaged.
+int TitleSeconds(DiscFile* file, const SetTables* tables, int setTitle)
+{
+    if (setTitle < 1 || static_cast<unsigned>(setTitle) > tables->TitleCount)
+        return -1;
+    unsigned char field[8];
+    unsigned long long pointer = tables->Chapters + 8 + 4ull * static_cast<unsigned>(setTitle - 1);
+    if (!ReadBytes(file, pointer, field, 4))
+        return -1;
+    unsigned long long first = Get32(field);  // the title's chapters, from the table's start
+    if (first < 8 + 4ull * tables->TitleCount || first + 4 > tables->ChaptersEnd)
+        return -1;
+    if (!ReadBytes(file, tables->Chapters + first, field, 4))
+        return -1;
+    unsigned chain = Get16(field);
+    unsigned program = Get16(field + 2);
+    if (chain < 1 || chain > tables->ChainCount || program < 1)
+        return -1;
+
+    if (!ReadBytes(file, tables->Chains + 8 + 8ull * (chain - 1), field, 8))
+        return -1;
+    unsigned long long start = Get32(field + 4);
+    if (start < 8 + 8ull * tables->ChainCount || start + kPgcHeader > tables->ChainsEnd)
+        return -1;
+    if (!ReadBytes(file, tables->Chains + start, field, 8))
+        return -1;
+    if (program > field[2])  // the chapter starts at a program the chain lacks
+        return -1;
+    return TimeSeconds(field + 4);
+}
+
+struct SetResult {
+    DiscTitleSet Set;
+    int Seconds[kMaxDiscTitles];  // by the disc's title number - 1; -1: damaged
+    int Intact;                   // its titles that were; -1: no valid tables
+};
+
+void ReadSetFile(DiscFileReader read, void* context, const MainTable* table, int titleSet,
+                 bool backup, DiscFile* file, SetResult* result)
+{
+    char name[16];
+    ComposeName(titleSet, backup, name);
+    OpenDiscFile(file, read, context, name);
+    memset(&result->Set, 0, sizeof result->Set);
+    result->Intact = -1;
+    SetTables tables;
+    if (!ReadSetTables(file, &result->Set, &tables))
+        return;
+    result->Intact = 0;
+    for (int t = 0; t < table->TitleCount; ++t) {
+        if (table->Titles[t].TitleSet != titleSet)
+            continue;
+        result->Seconds[t] = TitleSeconds(file, &tables, table->Titles[t].SetTitle);
+        if (result->Seconds[t] >= 0)
+            ++result->Intact;
+    }
+}
+
+// What one read works with, beside the caller's result (about 11 KB).
+struct Work {
+    MainTable Table;
+    DiscFile File;
+    SetResult FromIfo;
+    SetResult FromBackup;
+};
+
+void ReadTitleSet(DiscFileReader read, void* context, Work* work, int titleSet, DiscInfo* info)
+{
+    int wanted = 0;
+    for (int t = 0; t < work->Table.TitleCount; ++t) {
+        if (work->Table.Titles[t].TitleSet == titleSet)
+            ++wanted;
+    }
+    const SetResult* best = &work->FromIfo;
+    ReadSetFile(read, context, &work->Table, titleSet, false, &work->File, &work->FromIfo);
+    if (work->FromIfo.Intact < wanted) {
+        // The copy is the same table; it helps where the first one is damaged.
+        ReadSetFile(read, context, &work->Table, titleSet, true, &work->File, &work->FromBackup);
+        if (work->FromBackup.Intact > work->FromIfo.Intact)
+            best = &work->FromBackup;
+    }
+    if (best->Intact < 0)
+        return;
+    info->TitleSets[titleSet - 1] = best->Set;
+    for (int t = 0; t < work->Table.TitleCount; ++t) {
+        const TitleEntry& entry = work->Table.Titles[t];
+        if (entry.TitleSet != titleSet || best->Seconds[t] < 0 || entry.Chapters < 1 ||
+            entry.Chapters > kMaxChapters)
+            continue;
+        info->Titles[t].Known = true;
+        info->Titles[t].Chapters = entry.Chapters;
+        info->Titles[t].Seconds = best->Seconds[t];
+    }
+}
+
+bool ReadMainFile(DiscFileReader read, void* context, bool backup, Work* work)
+{
+    char name[16];
+    ComposeName(0, backup, name);
+    OpenDiscFile(&work->File, read, context, name);
+    return ReadMainTable(&work->File, &work->Table);
+}
+
+}  // namespace
+
+bool ReadDiscInfo(DiscFileReader read, void* context, DiscInfo* info)
 {
     memset(info, 0, sizeof *info);
-    return false;
+    static_assert(sizeof(Work) < 64 * 1024, "the work area fits a thread's stack");
+    Work work;
+    if (!ReadMainFile(read, context, false, &work) && !ReadMainFile(read, context, true, &work))
+        return false;
+
+    info->Read = true;
+    info->TitleCount = work.Table.TitleCount;
+    for (int t = 0; t < work.Table.TitleCount; ++t) {
+        int titleSet = work.Table.Titles[t].TitleSet;
+        info->Titles[t].TitleSet = titleSet <= work.Table.TitleSetCount ? titleSet : 0;
+    }
+    for (int s = 1; s <= work.Table.TitleSetCount; ++s)
+        ReadTitleSet(read, context, &work, s, info);
+    return true;
+}
+
+int LongestDiscTitle(const DiscInfo* info)
+{
+    int longest = 0;
+    for (int t = 0; info->Read && t < info->TitleCount && t < kMaxDiscTitles; ++t) {
+        const DiscTitle& title = info->Titles[t];
+        if (title.Known && (longest == 0 || title.Seconds > info->Titles[longest - 1].Seconds))
+            longest = t + 1;
+    }
+    return longest;
 }

@@ -24,9 +24,11 @@ enum {
 };
 
 struct DiscAudio {
-    char Language[kLanguageCap];  // the two letters as stored; empty when it has none
-    int Coding;                   // 0 to 7, as stored
-    int Channels;                 // 1 to 8
+    // The two letters as stored (case kept); empty when the stream declares
+    // no language or its code is not two ASCII letters.
+    char Language[kLanguageCap];
+    int Coding;    // 0 to 7, as stored (1 and 5 are reserved)
+    int Channels;  // 1 to 8
 };
 
 struct DiscSubpicture {
@@ -34,35 +36,48 @@ struct DiscSubpicture {
 };
 
 struct DiscTitleSet {
-    bool Read;  // its table was valid, in the .IFO or in the .BUP
-    int AudioCount;
+    // Its table was valid, in the .IFO or in the .BUP; the rest holds only
+    // then (all zero otherwise).
+    bool Read;
+    int AudioCount;  // 0 to kMaxAudioStreams; stream k is VLC's :audio-track=k
     DiscAudio Audio[kMaxAudioStreams];
-    int SubpictureCount;
+    int SubpictureCount;  // 0 to kMaxSubpictureStreams
     DiscSubpicture Subpictures[kMaxSubpictureStreams];
 };
 
 struct DiscTitle {
-    // 1 to kMaxTitleSets; 0 when the main table names a set the disc lacks.
+    // 1 to kMaxTitleSets; 0 when the main table names a set the disc lacks
+    // (none, or one above the disc's count of title sets).
     int TitleSet;
-    // Chapters and Seconds hold: its own data was intact.
+    // Chapters and Seconds hold (both 0 otherwise): its own data was intact,
+    // so its title set's entry was read too.
     bool Known;
-    int Chapters;
-    int Seconds;  // the playback time of its first chapter's program chain, fractions cut
+    int Chapters;  // 1 to 999: the chapters (parts of title) the main table gives it
+    int Seconds;   // the playback time of its first chapter's program chain, fractions cut
 };
 
 struct DiscInfo {
-    bool Read;       // the main table was valid; the rest holds only then
+    bool Read;       // the main table was valid; the rest holds only then (all zero otherwise)
     int TitleCount;  // 1 to kMaxDiscTitles
     DiscTitle Titles[kMaxDiscTitles];           // [n - 1]: title n
     DiscTitleSet TitleSets[kMaxTitleSets];      // [s - 1]: title set s
 };
 
 // Reads at most cap bytes of the disc's file name (such as "VIDEO_TS.IFO")
-// from offset into out; returns how many it read, 0 when it cannot.
+// from offset into out; returns how many it read, 0 when it cannot. The
+// reader asks for whole sectors only: cap 2048 at an offset that is a
+// multiple of 2048 and below 1 GiB, each sector of a file about once; names
+// are the upper-case 8.3 names of the VIDEO_TS folder.
 typedef size_t (*DiscFileReader)(void* context, const char* name, unsigned long offset,
                                  unsigned char* out, size_t cap);
 
 // Fills info from the disc's tables, each from its .BUP copy when the .IFO
-// cannot be read or holds no valid table. False (info->Read false) when the
-// main table is unreadable: no disc.
+// cannot be read or holds no valid table; a title set's copy is also used
+// when it holds more of its titles intact. False (info->Read false) when
+// the main table is unreadable: no disc. Needs about 11 KB of stack.
+// It keeps no state of its own: any thread may call it, several at once.
 bool ReadDiscInfo(DiscFileReader read, void* context, DiscInfo* info);
+
+// The number of the longest known title (usually the film), the lowest
+// among equals; 0 when the disc was not read or no title is known.
+int LongestDiscTitle(const DiscInfo* info);

@@ -54,17 +54,6 @@ void FormatLength(int seconds, char* out, size_t cap)
     AppendFormattedInt(out, cap, rest < 10 ? "0%i" : "%i", rest);
 }
 
-int LongestTitle(const DiscInfo& disc)
-{
-    int longest = 0;
-    for (int number = 1; number <= disc.TitleCount && number <= kMaxDiscTitles; ++number) {
-        const DiscTitle* title = KnownTitle(&disc, number);
-        if (title != NULL && (longest == 0 || title->Seconds > disc.Titles[longest - 1].Seconds))
-            longest = number;
-    }
-    return longest;
-}
-
 void FormatTitleItem(const DiscInfo* disc, int number, const DiscWords& words, char* out,
                      size_t cap)
 {
@@ -78,7 +67,7 @@ void FormatTitleItem(const DiscInfo* disc, int number, const DiscWords& words, c
     AppendText(out, cap, length);
     AppendFormattedInt(out, cap, "  %i", title->Chapters);
     AppendText(out, cap, words.Chapters);
-    if (LongestTitle(*disc) == number) {
+    if (LongestDiscTitle(disc) == number) {
         AppendText(out, cap, "  ");
         AppendText(out, cap, words.Longest);
     }

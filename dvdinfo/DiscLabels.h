@@ -20,9 +20,6 @@ struct DiscWords {
 
 // seconds as h:mm:ss.
 void FormatLength(int seconds, char* out, size_t cap);
-// The number of the longest title, the lowest among equals; 0 when no
-// title's length is known.
-int LongestTitle(const DiscInfo& disc);
 // The title list's item of number: "n  h:mm:ss  c ch." for a known title,
 // with "  longest" behind for the longest.
 void FormatTitleItem(const DiscInfo* disc, int number, const DiscWords& words, char* out,

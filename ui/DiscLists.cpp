@@ -87,7 +87,7 @@ void ComposeDiscStatus(const DiscInfo& disc, const char* driveText, char* out, s
     AppendText(out, cap, driveText);
     AppendFormattedInt(out, cap, " %i", disc.TitleCount);
     AppendText(out, cap, Localized(disc.TitleCount == 1 ? " title" : " titles", " Titel"));
-    int longest = LongestTitle(disc);
+    int longest = LongestDiscTitle(&disc);
     if (longest == 0)
         return;
     AppendFormattedInt(out, cap, Localized(", the longest is %i (", ", der l\xE4ngste ist %i ("),

@@ -113,19 +113,6 @@ TEST(DiscLabels, Lengths)
     }
 }
 
-TEST(DiscLabels, TheLongestIsTheLowestAmongEqualsAndKnown)
-{
-    DiscInfo disc = Film();
-    EXPECT_EQ(1, LongestTitle(disc));
-    disc.Titles[0].Known = false;
-    EXPECT_EQ(4, LongestTitle(disc));
-    disc.Titles[2] = {2, false, 0, 99999};  // a damaged title's length counts for nothing
-    EXPECT_EQ(4, LongestTitle(disc));
-    for (DiscTitle& title : disc.Titles)
-        title.Known = false;
-    EXPECT_EQ(0, LongestTitle(disc));
-}
-
 TEST(DiscLabels, StreamsOfTheChosenTitlesSet)
 {
     DiscInfo disc = Film();

@@ -100,11 +100,14 @@ TEST_F(Discs, EachDriveChoiceAndTitleChoiceRelabels)
     EXPECT_EQ("DVD in E: 3 titles, the longest is 1 (0:00:06)", Status());
     const char* const film[] = {"-1", "0  de  AC-3  6ch", "1  en  MPEG-1  2ch", "2"};
     ExpectItems(104, film, 4);
+    const char* const filmSubtitles[] = {"-1", "0  de", "1  --", "2"};
+    ExpectItems(105, filmSubtitles, 4);
 
     // Titles 2 and 3 are in the second set; 14 is on no disc; none is title 1's.
     const char* const extras[] = {"-1", "0  fr  LPCM  2ch", "1"};
     Choose(app, 103, 3);
     ExpectItems(104, extras, 3);
+    ExpectBare(105);
     Choose(app, 103, 15);
     ExpectBare(104);
     Choose(app, 103, 0);

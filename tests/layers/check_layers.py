@@ -10,9 +10,13 @@ import re
 import sys
 import tempfile
 
-# Lowest first: a layer may include itself and the layers before it.
-LAYERS = ["text", "vlccmd", "winsvc", "state", "ui", "app"]
-PORTABLE = {"text", "vlccmd"}
+# Lowest first: a layer may include itself and the layers of the levels
+# before its own; layers of one level stand beside each other and include
+# nothing of each other.
+LEVELS = [["text"], ["vlccmd", "dvdinfo"], ["winsvc"], ["state"], ["ui"], ["app"]]
+LAYERS = [layer for level in LEVELS for layer in level]
+LEVEL = {layer: n for n, level in enumerate(LEVELS) for layer in level}
+PORTABLE = {"text", "vlccmd", "dvdinfo"}
 # Data, not code: the version and the icon, which any layer may name.
 RESOURCES = "res"
 WINDOWS_HEADERS = re.compile(r"^(windows|winuser|winbase|commdlg|shellapi|shlobj|winreg)\.h$", re.I)
@@ -38,8 +42,10 @@ def violations(root):
                     where = "%s/%s:%d" % (layer, name, number)
                     if kind == '"':
                         up = target.split("/")[0]
-                        if up in LAYERS and LAYERS.index(up) > LAYERS.index(layer):
+                        if up in LAYERS and LEVEL[up] > LEVEL[layer]:
                             found.append("%s: %s includes %s, a layer above it" % (where, layer, target))
+                        elif up in LAYERS and up != layer and LEVEL[up] == LEVEL[layer]:
+                            found.append("%s: %s includes %s, a layer beside it" % (where, layer, target))
                         elif up not in LAYERS and up != RESOURCES:
                             found.append("%s: %s is in no layer" % (where, target))
                     elif layer in PORTABLE and WINDOWS_HEADERS.match(target):
@@ -55,18 +61,23 @@ def self_test():
             "winsvc/D.cpp": '#include <windows.h>\n#include "vlccmd/B.h"\n',
             "vlccmd/E.cpp": '#include <windows.h>\n',
             "ui/C.h": '#include "tests/x.h"\n',
+            "dvdinfo/F.cpp": '#include "dvdinfo/F.h"\n#include "text/A.h"\n#include "vlccmd/B.h"\n'
+                             '#include <winbase.h>\n',
+            "vlccmd/G.cpp": '#include "dvdinfo/F.h"\n',
+            "state/H.cpp": '#include "dvdinfo/F.h"\n#include "vlccmd/B.h"\n#include <windows.h>\n',
         }
         for rel, text in files.items():
             os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
             with open(os.path.join(root, rel), "w") as f:
                 f.write(text)
         got = violations(root)
-        want = ["vlccmd/B.cpp:2", "vlccmd/E.cpp:1", "ui/C.h:1"]
+        want = ["vlccmd/B.cpp:2", "vlccmd/E.cpp:1", "ui/C.h:1", "dvdinfo/F.cpp:3",
+                "dvdinfo/F.cpp:4", "vlccmd/G.cpp:1"]
         missed = [w for w in want if not any(g.startswith(w) for g in got)]
         if missed or len(got) != len(want):
             print("self-test failed: found %r" % got)
             return 1
-    print("self-test: the three planted violations were found, nothing else")
+    print("self-test: the %d planted violations were found, nothing else" % len(want))
     return 0
 
 
@@ -76,7 +87,7 @@ def main():
     found = violations(sys.argv[1])
     for v in found:
         print(v)
-    print("layers: %s" % " -> ".join(LAYERS))
+    print("layers: %s" % " -> ".join(" | ".join(level) for level in LEVELS))
     return 1 if found else 0
 
 

@@ -9,7 +9,16 @@ which stream came out. A disc is described by a list of title sets:
       "subpictures": ["de", None],
       "titles": [Title(4), Title(6, chapters=3)]}]
 
-All titles of a title set share its streams, as the format wants.
+All titles of a title set share its streams, as the format wants. Each
+subpicture stream is muxed in by spumux (a rectangle over the picture's
+lower part for the whole title), so the disc really carries it; None is a
+stream without a language.
+
+With mixed codings dvdauthor may number a title set's audio streams in
+another order than the description's (measured: MPEG before a second AC-3
+stream, LPCM before DTS), while the languages keep the description's
+positions; a test that needs stream k's tone should give a title set one
+coding, or check the disc's order with lsdvd.
 
     python3 discs.py sample DEST     the demo's and the tests' sample disc
     python3 discs.py sets DEST       a disc of two title sets with other streams
@@ -34,9 +43,10 @@ SAMPLE = [{"audio": [Audio("mp2", 2, "en", LOW), Audio("mp2", 2, "de", HIGH)],
            "titles": [Title(4, 2), Title(6, 3), Title(8)]}]
 
 # Two title sets whose streams differ: a film with German AC-3 5.1 and English
-# MPEG audio, then two extras with French LPCM.
+# MPEG audio and German subtitles and some without a language, then two
+# extras with French LPCM.
 SETS = [{"audio": [Audio("ac3", 6, "de", LOW), Audio("mp2", 2, "en", HIGH)],
-         "subpictures": [],
+         "subpictures": ["de", None],
          "titles": [Title(6, 3)]},
         {"audio": [Audio("lpcm", 2, "fr", 700)],
          "subpictures": [],
@@ -47,7 +57,9 @@ SETS20 = [{"audio": [Audio("mp2", 2, "en", LOW)], "subpictures": [], "titles": [
 DISCS = {"sample": SAMPLE, "sets": SETS, "sets20": SETS20}
 
 # ffmpeg's names of the codings dvdauthor takes.
-CODECS = {"mp2": "mp2", "ac3": "ac3", "lpcm": "pcm_dvd"}
+CODECS = {"mp2": "mp2", "ac3": "ac3", "lpcm": "pcm_dvd", "dts": "dca"}
+# Channel layouts the encoders take (DTS and LPCM want the side layout).
+LAYOUTS = {1: "mono", 2: "stereo", 6: "5.1(side)"}
 
 
 def check_call(cmd, **kw):
@@ -59,21 +71,50 @@ def check_call(cmd, **kw):
 
 def program_stream(path, seconds, audio, size="720x576", rate=25, picture="testsrc"):
     """An MPEG-2 program stream for a DVD: the picture and one tone per stream."""
-    target = "pal-dvd" if rate == 25 else "ntsc-dvd"
+    target = "pal-dvd" if str(rate) == "25" else "ntsc-dvd"
     cmd = ["ffmpeg", "-v", "error", "-y",
            "-f", "lavfi", "-i", "%s=size=%s:rate=%s:duration=%g" % (picture, size, rate, seconds)]
     for a in audio:
-        layout = {1: "mono", 2: "stereo", 6: "5.1"}[a.channels]
         cmd += ["-f", "lavfi", "-i", "sine=frequency=%d:duration=%g:sample_rate=48000,"
-                "aformat=channel_layouts=%s" % (a.tone, seconds, layout)]
+                "aformat=channel_layouts=%s" % (a.tone, seconds, LAYOUTS[a.channels])]
     # The target's defaults first, so that the streams' own codings win.
     cmd += ["-map", "0:v", "-target", target, "-b:v", "2000k"]
     for i, a in enumerate(audio):
         cmd += ["-map", "%d:a" % (i + 1), "-c:a:%d" % i, CODECS[a.codec],
                 "-ac:a:%d" % i, str(a.channels)]
-        if a.codec != "lpcm":
+        if a.codec == "dts":
+            cmd += ["-strict", "-2", "-b:a:%d" % i, "768k"]
+        elif a.codec != "lpcm":
             cmd += ["-b:a:%d" % i, "192k" if a.channels <= 2 else "384k"]
     check_call(cmd + [path])
+
+
+def subpicture_image(work, size):
+    """A white rectangle on a transparent picture, in four colours as spumux wants."""
+    path = os.path.join(work, "subpicture-%s.png" % size)
+    if not os.path.exists(path):
+        width, height = (int(v) for v in size.split("x"))
+        check_call(["convert", "-size", size, "xc:transparent", "-fill", "white", "-draw",
+                    "rectangle %d,%d %d,%d" % (width // 6, height * 7 // 10, width * 5 // 6,
+                                               height * 9 // 10), "PNG8:" + path])
+    return path
+
+
+def add_subpictures(path, seconds, count, image, video_format):
+    """Muxes count subpicture streams (0 to count - 1) into the program stream at path."""
+    xml = path + ".sub.xml"
+    with open(xml, "w") as f:
+        f.write('<subpictures><stream><spu start="00:00:00.00" end="00:00:%05.2f" '
+                'image="%s"/></stream></subpictures>' % (max(seconds - 0.5, 0.5), image))
+    env = dict(os.environ, VIDEO_FORMAT=video_format)
+    for stream in range(count):
+        muxed = path + ".sub.mpg"
+        with open(path, "rb") as source, open(muxed, "wb") as target:
+            r = subprocess.run(["spumux", "-s%d" % stream, xml], stdin=source, stdout=target,
+                               stderr=subprocess.PIPE, env=env)
+        if r.returncode != 0:
+            sys.exit("spumux failed: " + r.stderr.decode(errors="replace"))
+        os.replace(muxed, path)
 
 
 def chapter_marks(title):
@@ -92,10 +133,16 @@ def author(dest, titlesets, video_format="PAL", work=None):
     for s, ts in enumerate(titlesets):
         for t, title in enumerate(ts["titles"]):
             path = os.path.join(work, "ts%d-title%d.mpg" % (s + 1, t + 1))
-            jobs.append((path, title.seconds, ts["audio"]))
+            jobs.append((path, title.seconds, ts["audio"], len(ts.get("subpictures", []))))
+    image = subpicture_image(work, size) if any(j[3] for j in jobs) else None
+
+    def make(job):
+        path, seconds, audio, subpictures = job
+        program_stream(path, seconds, audio, size, "25" if rate == 25 else "30000/1001")
+        add_subpictures(path, seconds, subpictures, image, video_format)
+
     with concurrent.futures.ThreadPoolExecutor(4) as pool:
-        list(pool.map(lambda j: program_stream(j[0], j[1], j[2], size,
-                                               "25" if rate == 25 else "30000/1001"), jobs))
+        list(pool.map(make, jobs))
     xml = ['<dvdauthor dest="%s"><vmgm/>' % dest]
     made = iter(jobs)
     for ts in titlesets:

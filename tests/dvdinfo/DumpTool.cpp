@@ -1,0 +1,63 @@
+// Prints what the reader finds in a DVD-Video folder, as JSON, for the
+// comparison with lsdvd:  dvdinfo_dump FOLDER  (the folder that holds
+// VIDEO_TS, or VIDEO_TS itself).
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "dvdinfo/DiscInfo.h"
+
+namespace {
+
+size_t ReadFromFolder(void* context, const char* name, unsigned long offset, unsigned char* out,
+                      size_t cap)
+{
+    const std::string& folder = *static_cast<const std::string*>(context);
+    FILE* f = fopen((folder + "/VIDEO_TS/" + name).c_str(), "rb");
+    if (!f)
+        f = fopen((folder + "/" + name).c_str(), "rb");
+    if (!f)
+        return 0;
+    size_t got = fseek(f, static_cast<long>(offset), SEEK_SET) == 0 ? fread(out, 1, cap, f) : 0;
+    fclose(f);
+    return got;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: dvdinfo_dump FOLDER\n");
+        return 2;
+    }
+    std::string folder = argv[1];
+    static DiscInfo info;
+    ReadDiscInfo(ReadFromFolder, &folder, &info);
+    printf("{\"read\": %s, \"titles\": [", info.Read ? "true" : "false");
+    for (int t = 0; t < info.TitleCount; ++t) {
+        const DiscTitle& title = info.Titles[t];
+        printf("%s\n {\"set\": %d, \"known\": %s, \"chapters\": %d, \"seconds\": %d}", t ? "," : "",
+               title.TitleSet, title.Known ? "true" : "false", title.Chapters, title.Seconds);
+    }
+    printf("],\n\"sets\": {");
+    bool first = true;
+    for (int s = 0; s < kMaxTitleSets; ++s) {
+        const DiscTitleSet& set = info.TitleSets[s];
+        if (!set.Read)
+            continue;
+        printf("%s\n \"%d\": {\"audio\": [", first ? "" : ",", s + 1);
+        first = false;
+        for (int i = 0; i < set.AudioCount; ++i) {
+            printf("%s{\"language\": \"%s\", \"coding\": %d, \"channels\": %d}", i ? ", " : "",
+                   set.Audio[i].Language, set.Audio[i].Coding, set.Audio[i].Channels);
+        }
+        printf("], \"subpictures\": [");
+        for (int i = 0; i < set.SubpictureCount; ++i)
+            printf("%s\"%s\"", i ? ", " : "", set.Subpictures[i].Language);
+        printf("]}");
+    }
+    printf("}}\n");
+    return 0;
+}

@@ -1,0 +1,243 @@
+#include "Fuzz.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace {
+
+struct Field {
+    size_t At;
+    int Size;  // 1, 2 or 4 bytes
+};
+
+bool Has(const Bytes& file, size_t at, size_t size)
+{
+    return at <= file.size() && size <= file.size() - at;
+}
+
+unsigned long Value(const Bytes& file, const Field& f)
+{
+    unsigned long v = 0;
+    for (int i = 0; i < f.Size; ++i)
+        v = v << 8 | file[f.At + i];
+    return v;
+}
+
+// The table whose sector stands at field, if the file holds its head.
+bool Table(const Bytes& file, size_t field, size_t* at)
+{
+    if (!Has(file, field, 4))
+        return false;
+    unsigned long sector = Get32At(file, field);
+    if (sector > file.size() / 2048)
+        return false;
+    *at = static_cast<size_t>(sector) * 2048;
+    return Has(file, *at, 8);
+}
+
+// The counts, offsets and times a reader must not trust, where the file
+// has them now.
+std::vector<Field> Fields(const std::string& name, const Bytes& file)
+{
+    std::vector<Field> fields;
+    fields.reserve(400);
+    auto add = [&](size_t at, int size) {
+        if (Has(file, at, size))
+            fields.push_back({at, size});
+    };
+    size_t table;
+    if (name.compare(0, 8, "VIDEO_TS") == 0) {
+        add(0x3E, 2);
+        add(0xC4, 4);
+        if (Table(file, 0xC4, &table)) {
+            add(table, 2);
+            add(table + 4, 4);
+            for (size_t t = 0; t < 99; ++t) {
+                add(table + 8 + 12 * t + 2, 2);
+                add(table + 8 + 12 * t + 6, 1);
+                add(table + 8 + 12 * t + 7, 1);
+            }
+        }
+        return fields;
+    }
+    add(0x202, 2);
+    add(0x254, 2);
+    add(0xC8, 4);
+    add(0xCC, 4);
+    for (size_t i = 0; i < 8; ++i)
+        add(0x204 + 8 * i, 1);
+    if (Table(file, 0xC8, &table)) {
+        add(table, 2);
+        add(table + 4, 4);
+        unsigned count = Has(file, table, 2) ? (file[table] << 8 | file[table + 1]) : 0;
+        for (size_t t = 0; t < count && t < 99; ++t) {
+            add(table + 8 + 4 * t, 4);
+            if (Has(file, table + 8 + 4 * t, 4)) {
+                size_t chapters = table + Get32At(file, table + 8 + 4 * t);
+                add(chapters, 2);
+                add(chapters + 2, 2);
+            }
+        }
+    }
+    if (Table(file, 0xCC, &table)) {
+        add(table, 2);
+        add(table + 4, 4);
+        unsigned count = file[table] << 8 | file[table + 1];
+        for (size_t c = 0; c < count && c < 99; ++c) {
+            add(table + 8 + 8 * c + 4, 4);
+            if (Has(file, table + 8 + 8 * c + 4, 4)) {
+                size_t chain = table + Get32At(file, table + 8 + 8 * c + 4);
+                add(chain + 2, 1);
+                add(chain + 3, 1);
+                for (size_t b = 4; b < 8; ++b)
+                    add(chain + b, 1);
+            }
+        }
+    }
+    return fields;
+}
+
+class Mutator {
+public:
+    explicit Mutator(unsigned seed)
+        : Random(seed)
+    {
+    }
+
+    size_t Below(size_t n)
+    {
+        return n == 0 ? 0 : static_cast<size_t>(Random() % n);
+    }
+
+    void Mutate(FakeDisc& disc)
+    {
+        if (disc.Files.empty())
+            return;
+        auto it = disc.Files.begin();
+        std::advance(it, static_cast<long>(Below(disc.Files.size())));
+        const std::string name = it->first;
+        Bytes& file = it->second;
+        switch (Below(14)) {
+        case 0:  // a bit flipped
+            if (!file.empty())
+                file[Below(file.size())] ^= static_cast<unsigned char>(1u << Below(8));
+            break;
+        case 1:  // a byte set
+            if (!file.empty())
+                file[Below(file.size())] = Byte();
+            break;
+        case 2:  // the file cut
+            file.resize(Below(2) ? Below(file.size() + 1) : Below(2) * 2048 + Below(3000));
+            break;
+        case 3: {  // the file extended, by one value with a few others in it
+            size_t at = file.size();
+            file.resize(at + 1 + Below(3 * 2048), Byte());
+            for (int i = 0; i < 16; ++i)
+                file[at + Below(file.size() - at)] = Byte();
+            break;
+        }
+        case 4:  // the file gone
+            disc.Files.erase(it);
+            break;
+        case 5: {  // another file's bytes in its place
+            auto other = disc.Files.begin();
+            std::advance(other, static_cast<long>(Below(disc.Files.size())));
+            file = other->second;
+            break;
+        }
+        case 6: {  // a stretch copied elsewhere in the file
+            if (file.size() < 2)
+                break;
+            size_t from = Below(file.size()), to = Below(file.size());
+            size_t n = 1 + Below(64);
+            for (size_t i = 0; i < n && from + i < file.size() && to + i < file.size(); ++i)
+                file[to + i] = file[from + i];
+            break;
+        }
+        default: {  // a count, offset or time overwritten
+            std::vector<Field> fields = Fields(name, file);
+            if (fields.empty())
+                break;
+            const Field& f = fields[Below(fields.size())];
+            unsigned long old = Value(file, f);
+            unsigned long top = f.Size == 4 ? 0xFFFFFFFFul : (1ul << (8 * f.Size)) - 1;
+            unsigned long v;
+            switch (Below(8)) {
+            case 0:
+                v = 0;
+                break;
+            case 1:
+                v = 1;
+                break;
+            case 2:
+                v = top;
+                break;
+            case 3:
+                v = old + 1;
+                break;
+            case 4:
+                v = old - 1;
+                break;
+            case 5:
+                v = Below(200);
+                break;  // around the maxima: 8, 32, 99, 999
+            case 6:
+                v = old + (Below(2) ? 2048 : 4) * (1 + Below(4));
+                break;
+            default:
+                v = static_cast<unsigned long>(Random());
+                break;
+            }
+            v &= top;
+            for (int i = f.Size - 1; i >= 0; --i, v >>= 8)
+                file[f.At + i] = static_cast<unsigned char>(v);
+        }
+        }
+    }
+
+private:
+    unsigned char Byte()
+    {
+        static const unsigned char kTelling[] = {0x00, 0x01, 0x09, 0x0A, 0x20, 0x21, 0x63,
+                                                 0x64, 0x7F, 0x80, 0x99, 0x9A, 0xFF};
+        return Below(2) ? kTelling[Below(sizeof kTelling)] : static_cast<unsigned char>(Random());
+    }
+
+    std::mt19937 Random;
+};
+
+}  // namespace
+
+FuzzOutcome FuzzReader(const std::vector<FakeDisc>& seeds, unsigned seed, int rounds)
+{
+    FuzzOutcome outcome;
+    Mutator mutator(seed);
+    for (int round = 0; round < rounds; ++round) {
+        FakeDisc disc = seeds[mutator.Below(seeds.size())];
+        int mutations = 1 + static_cast<int>(mutator.Below(6));
+        for (int m = 0; m < mutations; ++m)
+            mutator.Mutate(disc);
+        DiscInfo info = ReadChecked(&disc);
+        ++outcome.Rounds;
+        if (testing::Test::HasFailure()) {
+            ADD_FAILURE() << "round " << round << " of seed " << seed;
+            return outcome;
+        }
+        if (info.Read)
+            ++outcome.Read;
+        for (int t = 0; t < info.TitleCount; ++t)
+            ++(info.Titles[t].Known ? outcome.Known : outcome.Unknown);
+        for (const auto& asked : disc.Asked) {
+            if (asked.first.find(".BUP@") != std::string::npos) {
+                ++outcome.FromBackup;
+                break;
+            }
+        }
+        if (disc.Reads > outcome.MostReads)
+            outcome.MostReads = disc.Reads;
+    }
+    return outcome;
+}

@@ -1,0 +1,152 @@
+// The reader over the tables of real discs, authored by dvdauthor
+// (tests/dvdinfo/make_discs.py): the backup copies standing in for damaged
+// files, and a seeded fuzz run over mutated copies of their IFO files.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FakeDisc.h"
+#include "Fuzz.h"
+
+namespace {
+
+const char* const kDiscs[] = {"pal-sets", "ntsc-sets", "max-streams"};
+
+FakeDisc LoadDisc(const char* name)
+{
+    const char* build = getenv("TESMORA_BUILD");
+    std::string folder = std::string(build ? build : ".") + "/dvdinfo-discs/" + name;
+    FakeDisc disc;
+    EXPECT_TRUE(LoadDiscFolder(folder, &disc)) << "no disc in " << folder;
+    return disc;
+}
+
+bool Same(const DiscInfo& a, const DiscInfo& b)
+{
+    return memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(DiscInfoRealDiscs, EachIsReadWholeAndEverySectorAskedForOnce)
+{
+    for (const char* name : kDiscs) {
+        SCOPED_TRACE(name);
+        FakeDisc disc = LoadDisc(name);
+        DiscInfo info = ReadChecked(&disc);
+        ASSERT_TRUE(info.Read);
+        for (int t = 0; t < info.TitleCount; ++t)
+            EXPECT_TRUE(info.Titles[t].Known) << "title " << t + 1;
+        EXPECT_EQ(0, disc.AskedAgain);
+        for (const auto& asked : disc.Asked)
+            EXPECT_EQ(std::string::npos, asked.first.find(".BUP")) << asked.first;
+    }
+}
+
+TEST(DiscInfoRealDiscs, TheBackupCopiesStandInForDamagedFiles)
+{
+    using Mutation = std::function<void(FakeDisc&)>;
+    auto fill = [](const char* name, size_t from, size_t to, unsigned char byte) {
+        return [=](FakeDisc& d) {
+            Bytes& f = d.Files.at(name);
+            for (size_t i = from; i < to && i < f.size(); ++i)
+                f[i] = byte;
+        };
+    };
+    struct Case {
+        const char* What;
+        Mutation Edit;
+    } cases[] = {
+        {"VIDEO_TS.IFO removed", [](FakeDisc& d) { d.Files.erase("VIDEO_TS.IFO"); }},
+        {"VIDEO_TS.IFO zeroed", fill("VIDEO_TS.IFO", 0, 1 << 20, 0)},
+        {"VIDEO_TS.IFO cut to its first sector",
+         [](FakeDisc& d) { d.Files.at("VIDEO_TS.IFO").resize(2048); }},
+        {"the title table of VIDEO_TS.IFO unreadable", fill("VIDEO_TS.IFO", 2048, 4096, 0xFF)},
+        {"VTS_01_0.IFO removed", [](FakeDisc& d) { d.Files.erase("VTS_01_0.IFO"); }},
+        {"VTS_01_0.IFO cut inside its streams",
+         [](FakeDisc& d) { d.Files.at("VTS_01_0.IFO").resize(0x260); }},
+        {"every sector of VTS_01_0.IFO but the first unreadable",
+         fill("VTS_01_0.IFO", 2048, 1 << 20, 0xFF)},
+        {"the program chains of VTS_01_0.IFO zeroed",
+         [](FakeDisc& d) {
+             Bytes& f = d.Files.at("VTS_01_0.IFO");
+             size_t chains = TableAt(f, kChainTableField);
+             for (size_t i = chains + 8; i < f.size(); ++i)
+                 f[i] = 0;
+         }},
+        {"every .IFO removed",
+         [](FakeDisc& d) {
+             for (auto it = d.Files.begin(); it != d.Files.end();)
+                 it = it->first.find(".IFO") != std::string::npos ? d.Files.erase(it) : ++it;
+         }},
+    };
+    for (const char* name : kDiscs) {
+        FakeDisc intact = LoadDisc(name);
+        DiscInfo expected = ReadChecked(&intact);
+        ASSERT_TRUE(expected.Read);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + ", " + c.What);
+            FakeDisc disc = intact;
+            c.Edit(disc);
+            DiscInfo info = ReadChecked(&disc);
+            EXPECT_TRUE(Same(expected, info));
+        }
+    }
+}
+
+TEST(DiscInfoRealDiscs, WithoutAGoodCopyTheDiscOrItsTitleSetIsUnread)
+{
+    FakeDisc intact = LoadDisc("pal-sets");
+    DiscInfo expected = ReadChecked(&intact);
+
+    FakeDisc noMain = intact;
+    noMain.Files.erase("VIDEO_TS.IFO");
+    noMain.Files.at("VIDEO_TS.BUP").resize(100);
+    EXPECT_FALSE(ReadChecked(&noMain).Read);
+
+    // Title 3 is the one title of title set 2.
+    FakeDisc noSet = intact;
+    noSet.Files.erase("VTS_02_0.IFO");
+    noSet.Files.at("VTS_02_0.BUP")[0] = 'X';
+    DiscInfo info = ReadChecked(&noSet);
+    ASSERT_TRUE(info.Read);
+    EXPECT_FALSE(info.TitleSets[1].Read);
+    EXPECT_FALSE(info.Titles[2].Known);
+    EXPECT_EQ(2, info.Titles[2].TitleSet);
+    expected.Titles[2] = info.Titles[2];
+    expected.TitleSets[1] = info.TitleSets[1];
+    EXPECT_TRUE(Same(expected, info));
+}
+
+TEST(DiscInfoRealDiscs, SeededFuzzOverMutatedTables)
+{
+    std::vector<FakeDisc> seeds;
+    for (const char* name : kDiscs)
+        seeds.push_back(LoadDisc(name));
+    ASSERT_FALSE(HasFailure());
+
+    const unsigned kSeed = 20261222;
+    const int kRounds = 20000;
+    auto start = std::chrono::steady_clock::now();
+    FuzzOutcome outcome = FuzzReader(seeds, kSeed, kRounds);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    printf("fuzz: seed %u, %d rounds in %.1f s: %d with a valid main table, %d titles known, "
+           "%d unknown, %d asked for a .BUP, at most %d reads in one\n",
+           kSeed, outcome.Rounds, seconds, outcome.Read, outcome.Known, outcome.Unknown,
+           outcome.FromBackup, outcome.MostReads);
+    ASSERT_EQ(kRounds, outcome.Rounds);
+    // The mutations reach every path: most discs still read, many titles
+    // damaged, the copies often wanted.
+    EXPECT_GT(outcome.Read, kRounds / 2);
+    EXPECT_GT(outcome.Unknown, kRounds / 20);
+    EXPECT_GT(outcome.FromBackup, kRounds / 10);
+    EXPECT_LT(outcome.Read, kRounds);
+}
+
+}  // namespace
