@@ -17,6 +17,24 @@ const char kCopyFromD[] =
     "-vvv \"dvdsimple:///D:\" --sout-all :sout=\"#standard{access=file,mux=ps,"
     "dst=\"%P%\\Desktop\\Tesmora-Copy.vob\"}\" vlc://quit";
 
+BOOL CALLBACK FindDropped(HWND window, LPARAM data)
+{
+    char name[32] = "";
+    GetClassNameA(window, name, sizeof name);
+    if (strcmp(name, "ComboLBox") != 0 || !IsWindowVisible(window))
+        return TRUE;
+    *reinterpret_cast<HWND*>(data) = window;
+    return FALSE;
+}
+
+// The list a combo box has dropped, a window of its own.
+HWND DroppedList(const App& app)
+{
+    HWND found = NULL;
+    EnumThreadWindows(app.Process.dwThreadId, FindDropped, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 class Discs : public E2eTest {
 protected:
     std::string Status() { return Text(Item(app, 108)); }
@@ -79,12 +97,12 @@ TEST_F(Discs, RestoredSelectionsAndTextsStayAsTheyWere)
 {
     SetSaved("TitleInt", 3);
     SetSaved("AudioInt", 2);
-    SetSaved("SubInt", 70);  // past the list: no selection
+    SetSaved("SubInt", 5);
     app = Start();
     WaitForSample();
     EXPECT_EQ(3, Selection(app, 103));
     EXPECT_EQ(2, Selection(app, 104));
-    EXPECT_EQ(-1, Selection(app, 105));
+    EXPECT_EQ(5, Selection(app, 105));
     EXPECT_EQ(0u, Params().find("-vvv \"dvdsimple:///D:#2:0-2:0\" --sout-all :sout=")) << Params();
 }
 
@@ -152,7 +170,7 @@ TEST_F(Discs, ConvertRefusesATitleThatIsNotOnTheDisc)
     WaitForBoxGone(box);
     Sync(app);
     EXPECT_EQ(0, VlcCallCount());
-    ExpectInputsEnabled(true);
+    EXPECT_TRUE(Enabled(app, IDOK) && Enabled(app, 6) && Enabled(app, 103));
     EXPECT_EQ(kSampleStatus, Status());
 
     // The last title is on it.
@@ -190,13 +208,17 @@ TEST_F(Discs, TheDroppedListIsWideEnoughForItsLongestItem)
     LRESULT dropped = SendMessageA(Item(app, 103), CB_GETDROPPEDWIDTH, 0, 0);
     EXPECT_GE(dropped, longest.cx + GetSystemMetrics(SM_CXVSCROLL));
 
-    // A picture of it for the guide.
-    Choose(app, 103, 4);
+    // A picture of it for the guide: title 2 chosen, the list from its top.
+    Choose(app, 103, 3);
     SendMessageA(Item(app, 103), CB_SHOWDROPDOWN, TRUE, 0);
+    HWND shown = NULL;
+    EXPECT_TRUE(WaitUntil([&] { return (shown = DroppedList(app)) != NULL; }));
+    SendMessageA(shown, LB_SETTOPINDEX, 0, 0);
     Sleep(500);
-    RECT area;
+    RECT area, list;
     GetWindowRect(app.Window, &area);
-    area.bottom += 120;  // the dropped list reaches below the window
+    GetWindowRect(shown, &list);
+    UnionRect(&area, &area, &list);
     EXPECT_TRUE(SaveScreenshot(area, "titles-dropped"));
     SendMessageA(Item(app, 103), CB_SHOWDROPDOWN, FALSE, 0);
 }

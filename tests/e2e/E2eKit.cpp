@@ -259,8 +259,12 @@ VlcCall WaitForVlcCall(int number)
     snprintf(name, sizeof name, "call-%d.txt", number);
     std::string path = FakePath(name);
     VlcCall call;
-    EXPECT_TRUE(WaitUntil([&] { return Exists(path); })) << "VLC was not started";
-    std::string content = ReadFile(path);
+    std::string content;
+    // Read until whole: a reader on Wine may come between the writer's rename and its end.
+    EXPECT_TRUE(WaitUntil([&] {
+        content = ReadFile(path);
+        return content.find("\ntitle=") != std::string::npos;
+    })) << "VLC was not started";
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);

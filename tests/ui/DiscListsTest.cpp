@@ -182,6 +182,26 @@ struct Picture {
     }
 };
 
+// Where two pictures differ, for the failure's message.
+std::string Differences(const Picture& a, const Picture& b)
+{
+    if (a.Width != b.Width || a.Height != b.Height)
+        return std::to_string(a.Width) + "x" + std::to_string(a.Height) + " against " +
+               std::to_string(b.Width) + "x" + std::to_string(b.Height);
+    std::string found;
+    int shown = 0;
+    for (size_t i = 0; i < a.Pixels.size() && shown < 12; ++i) {
+        if (a.Pixels[i] != b.Pixels[i]) {
+            char text[64];
+            snprintf(text, sizeof text, "(%d,%d) %06lx/%06lx ", static_cast<int>(i % a.Width),
+                     static_cast<int>(i / a.Width), a.Pixels[i], b.Pixels[i]);
+            found += text;
+            ++shown;
+        }
+    }
+    return found;
+}
+
 Picture Photograph(HWND control)
 {
     RECT area;
@@ -224,17 +244,23 @@ TEST_F(MainWindow, ClosedListsShowTheNumberAsAPlainListDoes)
     const struct {
         const char* Name;
         bool Enabled;
-    } states[] = {{"enabled", true}, {"disabled", false}};
+        bool Focused;
+    } states[] = {{"enabled", true, false}, {"with the focus", true, true}, {"disabled", false, false}};
+    // Each list photographed with its own window active, the focus where wanted.
+    auto photograph = [](HWND window, HWND list, bool focused) {
+        SetActiveWindow(window);
+        SetFocus(focused ? list : NULL);
+        RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PumpUntil([] { return false; }, 300);
+        return Photograph(list);
+    };
     for (const auto& state : states) {
         EnableWindow(titles, state.Enabled);
         EnableWindow(plain, state.Enabled);
-        RedrawWindow(Window, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        RedrawWindow(plainWindow, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        PumpUntil([] { return false; }, 300);
-        Picture ours = Photograph(titles);
-        Picture system = Photograph(plain);
+        Picture ours = photograph(Window, titles, state.Focused);
+        Picture system = photograph(plainWindow, plain, state.Focused);
         EXPECT_GT(ours.Width, 0);
-        EXPECT_TRUE(ours == system) << state.Name;
+        EXPECT_TRUE(ours == system) << state.Name << ": " << Differences(ours, system);
     }
     EnableWindow(titles, TRUE);
     SendMessageA(titles, CB_SETCURSEL, 0, 0);
