@@ -25,7 +25,7 @@ bool SourceDrive(HWND window, char* driveText)
     return driveText[0] >= 'A' && driveText[0] <= 'Z' && driveText[1] == ':';
 }
 
-// Results of other reads than the newest are dropped.
+// The results of reads asked for before are dropped from now on.
 void ForgetDisc()
 {
     ++AppState.DiscRequest;
@@ -45,40 +45,49 @@ bool TakeRead(DiscReadResult* result)
     return false;
 }
 
-bool StartRead(HWND window, char drive)
+// When every slot holds a read that never ended (a drive that does not
+// answer), no more is started.
+void StartRead(HWND window, char drive)
 {
     for (DiscReadResult*& slot : AppState.DiscReads) {
-        if (slot == NULL)
-            return (slot = StartDiscRead(window, WM_DISC_READ, drive, AppState.DiscRequest)) != NULL;
+        if (slot == NULL) {
+            slot = StartDiscRead(window, WM_DISC_READ, drive, AppState.DiscRequest);
+            return;
+        }
     }
-    // Every slot holds a read that never ended: a drive that does not answer.
-    return false;
+}
+
+// The items of a number list, item i of number i + kFirstNumber.
+typedef char NumberItems[kLastNumber - kFirstNumber + 1][kListItemCap];
+
+void RelabelList(HWND window, int id, const NumberItems& items)
+{
+    HWND list = GetDlgItem(window, id);
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    bool changed = false;
+    for (int i = 0; i <= kLastNumber - kFirstNumber; ++i)
+        changed |= SetNumberItem(list, i, items[i]);
+    if (changed)
+        FitDroppedWidth(list);
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    if (changed)
+        InvalidateRect(list, NULL, TRUE);
 }
 
 void RelabelLists(HWND window, const DiscInfo* disc)
 {
     const DiscWords words = {Localized(" ch.", " Kap."), Localized("longest", "l\xE4ngster")};
     const DiscTitleSet* streams = StreamsOfTitle(disc, AppState.TitleInt - 1);
-    HWND titles = GetDlgItem(window, IDC_TITLE);
-    HWND audio = GetDlgItem(window, IDC_AUDIO);
-    HWND subtitles = GetDlgItem(window, IDC_SUBTITLE);
-    const HWND lists[] = {titles, audio, subtitles};
-    for (HWND list : lists)
-        SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    char item[kListItemCap];
-    for (int n = kFirstNumber; n <= kLastNumber; ++n) {
-        FormatTitleItem(disc, n, words, item, sizeof item);
-        SetNumberItem(titles, n - kFirstNumber, item);
-        FormatAudioItem(streams, n, item, sizeof item);
-        SetNumberItem(audio, n - kFirstNumber, item);
-        FormatSubtitleItem(streams, n, item, sizeof item);
-        SetNumberItem(subtitles, n - kFirstNumber, item);
-    }
-    for (HWND list : lists) {
-        FitDroppedWidth(list);
-        SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(list, NULL, TRUE);
-    }
+    NumberItems items;
+    for (int n = kFirstNumber; n <= kLastNumber; ++n)
+        FormatTitleItem(disc, n, words, items[n - kFirstNumber], kListItemCap);
+    RelabelList(window, IDC_TITLE, items);
+    for (int n = kFirstNumber; n <= kLastNumber; ++n)
+        FormatAudioItem(streams, n, items[n - kFirstNumber], kListItemCap);
+    RelabelList(window, IDC_AUDIO, items);
+    for (int n = kFirstNumber; n <= kLastNumber; ++n)
+        FormatSubtitleItem(streams, n, items[n - kFirstNumber], kListItemCap);
+    RelabelList(window, IDC_SUBTITLE, items);
 }
 
 void ComposeDiscStatus(const DiscInfo& disc, const char* driveText, char* out, size_t cap)
@@ -116,11 +125,11 @@ void RequestDiscRead(HWND window)
 {
     char drive[kDriveTextCap];
     if (SourceDrive(window, drive)) {
-        char known = AppState.DiscDrive;
-        ForgetDisc();
-        // The same drive keeps showing its disc until the new read says otherwise.
-        if (known == drive[0])
-            AppState.DiscDrive = known;
+        // Earlier reads are dropped. The same drive keeps showing its disc
+        // until the new read says otherwise; another drive's says nothing.
+        ++AppState.DiscRequest;
+        if (AppState.DiscDrive != drive[0])
+            AppState.DiscDrive = 0;
         StartRead(window, drive[0]);
     }
     ShowDiscLabels(window);

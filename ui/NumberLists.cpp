@@ -57,17 +57,18 @@ void MatchNumberListHeights(HWND window)
     }
 }
 
-void SetNumberItem(HWND list, int index, const char* text)
+bool SetNumberItem(HWND list, int index, const char* text)
 {
     char current[kListItemCap];
     ReadItem(list, index, current);
     if (strcmp(current, text) == 0)
-        return;
+        return false;
     LRESULT selected = SendMessageA(list, CB_GETCURSEL, 0, 0);
     SendMessageA(list, CB_DELETESTRING, index, 0);
     SendMessageA(list, CB_INSERTSTRING, index, reinterpret_cast<LPARAM>(text));
     if (SendMessageA(list, CB_GETCURSEL, 0, 0) != selected)
         SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    return true;
 }
 
 void FitDroppedWidth(HWND list)

@@ -9,8 +9,9 @@ bool IsNumberList(int id);
 // Gives the three lists the item heights of the drive list, which the
 // system draws, so that they look as before; once the lists have their font.
 void MatchNumberListHeights(HWND window);
-// Replaces item index's text when it differs; the selection stays.
-void SetNumberItem(HWND list, int index, const char* text);
+// Replaces item index's text when it differs, keeping the selection; true
+// when it did.
+bool SetNumberItem(HWND list, int index, const char* text);
 // Makes the dropped list wide enough for its longest item.
 void FitDroppedWidth(HWND list);
 void OnMeasureNumberItem(MEASUREITEMSTRUCT* item);
