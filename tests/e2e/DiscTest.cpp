@@ -160,6 +160,8 @@ TEST_F(Discs, ConvertRefusesATitleThatIsNotOnTheDisc)
 {
     app = Start();
     WaitForSample();
+    // Refused before the overwrite question could be asked.
+    ASSERT_TRUE(MakeFile(DesktopFile("Tesmora-Copy.vob")));
     Choose(app, 103, 15);  // title 14
     ClickAsync(app, 6);
     HWND box = WaitForBox(app, "No such title");
@@ -172,10 +174,14 @@ TEST_F(Discs, ConvertRefusesATitleThatIsNotOnTheDisc)
     EXPECT_EQ(0, VlcCallCount());
     EXPECT_TRUE(Enabled(app, IDOK) && Enabled(app, 6) && Enabled(app, 103));
     EXPECT_EQ(kSampleStatus, Status());
+    EXPECT_EQ(0, CountBoxes(app));
 
     // The last title is on it.
     Choose(app, 103, 4);
     ClickAsync(app, 6);
+    HWND question = WaitForBox(app, "Confirmation");
+    ASSERT_TRUE(question != NULL);
+    Answer(question, IDYES);
     EXPECT_EQ("dvdsimple:///D:#3:0-3:0", WaitForVlcCall(1).Args.at(2));
     EXPECT_TRUE(WaitUntil([&] { return Enabled(app, IDOK) && Status() == kSampleStatus; }))
         << Status();
@@ -246,6 +252,31 @@ TEST_F(BlockedDrive, AReadThatNeverEndsHoldsNothingUp)
     WaitForVlcCall(2);
     ExpectIdle();
     CloseAndConfirm(app);
+}
+
+// A disc of one title, and a drive without a disc.
+class OneTitle : public Discs {};
+
+TEST_F(OneTitle, OneTitleIsOneAndTheEmptyDriveIsNone)
+{
+    app = Start();
+    ASSERT_TRUE(WaitForItem(103, 2, "1  0:00:02  1 ch.  longest"));
+    EXPECT_EQ("2", ItemText(app, 103, 3));
+    EXPECT_EQ("0  --  MPEG-1  2ch", ItemText(app, 104, 1));
+    EXPECT_TRUE(WaitUntil([&] { return Status() == "DVD in D: 1 title, the longest is 1 (0:00:02)"; }))
+        << Status();
+    Choose(app, 103, 3);  // title 2
+    ClickAsync(app, 6);
+    HWND box = WaitForBox(app, "No such title");
+    ASSERT_TRUE(box != NULL);
+    EXPECT_EQ("The DVD in D: has 1 title; there is no title 2.", BoxText(box));
+    Answer(box, IDOK);
+    WaitForBoxGone(box);
+
+    Choose(app, 101, 2);
+    ExpectBare(103);
+    ExpectBare(104);
+    EXPECT_EQ("-", Status());
 }
 
 // The German words, and the drive without a disc.

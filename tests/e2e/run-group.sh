@@ -47,7 +47,7 @@ if [ "$drives" != none ]; then
     mkdir -p "$group/disc-$d/VIDEO_TS"
     case $holds in
       empty) ;;
-      sample | sets | sets20) cp "$TESMORA_BUILD/media/$holds/VIDEO_TS/"* "$group/disc-$d/VIDEO_TS/" ;;
+      sample | sets | sets20 | one) cp "$TESMORA_BUILD/media/$holds/VIDEO_TS/"* "$group/disc-$d/VIDEO_TS/" ;;
       fifo) mkfifo "$group/disc-$d/VIDEO_TS/VIDEO_TS.IFO" ;;
       *) echo "run-group: no such disc: $holds" >&2; exit 2 ;;
     esac

@@ -23,6 +23,7 @@ coding, or check the disc's order with lsdvd.
     python3 discs.py sample DEST     the demo's and the tests' sample disc
     python3 discs.py sets DEST       a disc of two title sets with other streams
     python3 discs.py sets20 DEST     a disc of twenty title sets
+    python3 discs.py one DEST        a disc of one title
 """
 import collections
 import concurrent.futures
@@ -54,7 +55,9 @@ SETS = [{"audio": [Audio("ac3", 6, "de", LOW), Audio("mp2", 2, "en", HIGH)],
 # Twenty title sets of a title each, as the benchmark reads them.
 SETS20 = [{"audio": [Audio("mp2", 2, "en", LOW)], "subpictures": [], "titles": [Title(1)]}
           for _ in range(20)]
-DISCS = {"sample": SAMPLE, "sets": SETS, "sets20": SETS20}
+# One title, with an audio stream that names no language.
+ONE = [{"audio": [Audio("mp2", 2, None, LOW)], "subpictures": [], "titles": [Title(2)]}]
+DISCS = {"sample": SAMPLE, "sets": SETS, "sets20": SETS20, "one": ONE}
 
 # ffmpeg's names of the codings dvdauthor takes.
 CODECS = {"mp2": "mp2", "ac3": "ac3", "lpcm": "pcm_dvd", "dts": "dca"}
