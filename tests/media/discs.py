@@ -43,7 +43,8 @@ def check_call(cmd, **kw):
 
 def program_stream(path, seconds, audio, size="720x576", rate=25, picture="testsrc"):
     """An MPEG-2 program stream for a DVD: the picture and one tone per stream."""
-    target = "pal-dvd" if rate == 25 else "ntsc-dvd"
+    # The rate comes as a number or as ffmpeg's text ("25", "30000/1001").
+    target = "pal-dvd" if str(rate) == "25" else "ntsc-dvd"
     cmd = ["ffmpeg", "-v", "error", "-y",
            "-f", "lavfi", "-i", "%s=size=%s:rate=%s:duration=%g" % (picture, size, rate, seconds)]
     for a in audio:
