@@ -2,7 +2,9 @@
 # Runs one group of end-to-end tests in a Wine prefix, wineserver and Xvfb of
 # its own, so that groups running side by side never share a desktop.
 #   run-group.sh NAME DRIVES LANG PROGRAM [ARGS...]
-# DRIVES: "none", or drive letters that become CD-ROM drives ("d", "de").
+# DRIVES: "none", or drive letters that become CD-ROM drives with an empty
+# VIDEO_TS ("d", "de"), or such items separated by commas, where "d=FOLDER"
+# puts FOLDER into the drive ("d=/tmp/disc,e").
 # PROGRAM runs on Wine with E2E_TESMORA and E2E_FAKE_VLC set; PROGRAM
 # "screenshot" instead photographs the window into <build>/screenshots/NAME.png.
 set -euo pipefail
@@ -32,10 +34,21 @@ for _ in $(seq 1 100); do [ -s "$group/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -1 "$group/display")"
 
 if [ "$drives" != none ]; then
-  for ((i = 0; i < ${#drives}; i++)); do
-    d=${drives:i:1}
-    mkdir -p "$group/disc-$d/VIDEO_TS"
-    ln -sfn "$group/disc-$d" "$WINEPREFIX/dosdevices/$d:"
+  if [[ $drives == *[=,]* ]]; then
+    IFS=, read -ra items <<<"$drives"
+  else
+    items=()
+    for ((i = 0; i < ${#drives}; i++)); do items+=("${drives:i:1}"); done
+  fi
+  for item in "${items[@]}"; do
+    d=${item%%=*}
+    if [[ $item == *=* ]]; then
+      disc=${item#*=}
+    else
+      disc=$group/disc-$d
+      mkdir -p "$disc/VIDEO_TS"
+    fi
+    ln -sfn "$disc" "$WINEPREFIX/dosdevices/$d:"
     wine reg add 'HKLM\Software\Wine\Drives' /v "$d:" /d cdrom /f >/dev/null 2>&1
   done
   # The drive type takes effect with the next wineserver.
