@@ -78,6 +78,8 @@ if [ -e "$marks/shot" ]; then
 fi
 status=0
 wait "$driver" || status=$?
+# A VLC that the driver gave up on ends here.
+[ -s "$vlc_dir/vlc.pid" ] && kill "$(cat "$vlc_dir/vlc.pid")" 2>/dev/null || true
 tr -d '\r' <"$run_dir/driver.log" | grep -v '^output: ' || true
 wineserver -k 2>/dev/null || true
 bash scripts/wine-prefix.sh stop

@@ -16,6 +16,7 @@ import argparse
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -162,6 +163,14 @@ def run_group(name, driver, handover):
     run = subprocess.run([RUN_GROUP, "realvlc-" + name, drives, "en_US.UTF-8", driver,
                           "--gtest_color=no", "--gtest_filter=" + group["tests"]], env=env)
     seconds = time.monotonic() - started
+    # A VLC still playing after a failed test ends with the group.
+    vlc_dir = os.path.join(os.environ["TESMORA_BUILD"], "e2e", "realvlc-" + name, "prefix",
+                           "drive_c", "Program Files", "VideoLAN", "VLC")
+    try:
+        with open(os.path.join(vlc_dir, "vlc.pid")) as f:
+            os.kill(int(f.read()), signal.SIGKILL)
+    except (OSError, ValueError):
+        pass
     expected = {c["name"] + {0: ".vob", 1: ".mpg", 4: ".mp3"}.get(c["method"], ".mp4"): c["expect"]
                 for c in group["conversions"]}
     expected.update(group.get("kept", {}))
@@ -175,9 +184,7 @@ def run_group(name, driver, handover):
         failed = failed or bool(problems)
         print("  %-20s %s  %s" % (kept, "; ".join(problems) or "ok", what))
     if failed:
-        prefix = os.path.join(os.environ["TESMORA_BUILD"], "e2e", "realvlc-" + name, "prefix",
-                              "drive_c", "Program Files", "VideoLAN", "VLC")
-        print("  kept in %s; the hand-over's log: %s" % (results, os.path.join(prefix, "handover.log")))
+        print("  kept in %s; the hand-over's log: %s" % (results, os.path.join(vlc_dir, "handover.log")))
     return 1 if failed else 0
 
 

@@ -17,7 +17,11 @@ exec 2>>"$log"
 echo $$ >"$run.pid"
 
 args=()
-mapfile -d '' -t args <"$run.args"
+if ! mapfile -d '' -t args <"$run.args"; then
+  echo "no arguments in $run.args" >&2
+  echo 1 >"$run.code.tmp" && mv "$run.code.tmp" "$run.code"
+  exit 1
+fi
 converting=
 for a in "${args[@]}"; do
   case $a in :sout=* | --sout=*) converting=1 ;; esac
