@@ -16,7 +16,8 @@ packages=(
   vlc-plugin-qt vlc-plugin-video-output
   ffmpeg dvdauthor lsdvd
   fonts-wine
-  clang python3 procps
+  # clang's sanitizer runtimes are only recommended, which apt leaves out here.
+  clang libclang-rt-14-dev python3 procps
 )
 
 # The user locales the tests run Wine under: English, and Swiss German for

@@ -64,7 +64,7 @@ TEST(SoutChain, AnyPathWrittenBackReadsAsItself)
         "/tmp/plain/Tesmora-Copy.vob",
         "/tmp/Anna Maria, O'Neil {1}/Desktop/x.vob",
         "/tmp/o\\'t Hooft\\\\x/c\\\\d\\e/y.mpg",
-        "/tmp/\xC5\x81\xC3\xB3" "d\xC5\xBA \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80/z.mp3",
+        "/tmp/\xC5\x81\xC3\xB3\x64\xC5\xBA \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80/z.mp3",
     };
     for (const ChainCase& c : kChains) {
         if (c.Path == NULL)
