@@ -39,9 +39,9 @@ std::string Extension(const std::string& name)
     return name.substr(name.rfind('.'));
 }
 
-// One conversion of the table: name, source ("disc" or "file"), the Format
-// list's index, the Title list's index, a profile folder's name ("-": the
-// user's own).
+// One conversion of the table, its fields separated by tabs: name, source
+// ("disc" or "file"), the Format list's index, the Title list's index, a
+// profile folder's name ("-": the user's own).
 struct Conversion {
     std::string Name, Source;
     int Method = 0, Title = 0;
@@ -56,9 +56,14 @@ std::vector<Conversion> ReadConversions()
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         Conversion c;
+        std::string method, title;
         if (std::getline(fields, c.Name, '\t') && std::getline(fields, c.Source, '\t') &&
-            fields >> c.Method >> c.Title >> c.Profile)
+            std::getline(fields, method, '\t') && std::getline(fields, title, '\t') &&
+            std::getline(fields, c.Profile)) {
+            c.Method = atoi(method.c_str());
+            c.Title = atoi(title.c_str());
             conversions.push_back(c);
+        }
     }
     return conversions;
 }
@@ -145,6 +150,10 @@ TEST_F(RealVlc, Conversions)
         Choose(app, 106, c.Method);
         if (c.Source == "disc")
             Choose(app, 103, c.Title);
+        if (!profileDir.empty()) {
+            EXPECT_NE(std::string::npos, Text(Item(app, 107)).find(profileDir + "\\Desktop\\"))
+                << Text(Item(app, 107));
+        }
         RunConvert();
         ExpectIdleWithoutBox();
         Keep(output, c.Name + Extension(kOutputs[c.Method]));

@@ -149,8 +149,8 @@ def run_group(name, driver, handover):
     table = os.path.join(work, "conversions.txt")
     with open(table, "w", encoding="utf-8") as f:
         for c in group["conversions"]:
-            f.write("%s\t%s\t%d %d %s\n" % (c["name"], c["source"], c["method"], c["title"],
-                                            c["profile"]))
+            f.write("%s\t%s\t%d\t%d\t%s\n" % (c["name"], c["source"], c["method"], c["title"],
+                                              c["profile"]))
     media = media_dir()
     env = dict(os.environ, TESMORA_VLC_HEADLESS="1",
                E2E_HANDOVER_VLC=win_path(handover),
