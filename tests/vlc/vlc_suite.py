@@ -606,17 +606,24 @@ def main():
     made = time.monotonic()
     composed = compose_texts(args, work)
     split = time.monotonic()
-    results = []
+    # The copies first, on their own: starved of processors by transcodes
+    # beside it, VLC copies a short DVD title only in part (measured: 2 to 10
+    # of 36 copies of a 2 s title side by side lost streams or frames).
+    copies = [c for c in CASES if c["method"] == 0]
+    others = [c for c in CASES if c["method"] != 0]
+    by_name = {}
     with concurrent.futures.ThreadPoolExecutor(6) as pool:
-        jobs = [pool.submit(run_case, c, composed[c["name"]], videos,
-                            (in_d[c["disc"]], subbed_dvd), work)
-                for c in CASES]
-        for c, j in zip(CASES, jobs):
-            try:
-                results.append(j.result())
-            except Exception as error:  # one broken case must not hide the others
-                results.append((c["name"], 0.0, ["%s: %s" % (type(error).__name__, error)], set(), [],
-                                None))
+        for phase in (copies, others):
+            jobs = [pool.submit(run_case, c, composed[c["name"]], videos,
+                                (in_d[c["disc"]], subbed_dvd), work)
+                    for c in phase]
+            for c, j in zip(phase, jobs):
+                try:
+                    by_name[c["name"]] = j.result()
+                except Exception as error:  # one broken case must not hide the others
+                    by_name[c["name"]] = (c["name"], 0.0, ["%s: %s" % (type(error).__name__, error)],
+                                          set(), [], None)
+    results = [by_name[c["name"]] for c in CASES]
     judge_outputs(args, work, results)
     failed = False
     notes = {}
