@@ -11,9 +11,13 @@ packages=(
   xvfb xauth x11-utils imagemagick
   locales
   vlc-bin vlc-plugin-base
+  # run.sh with a display: without them the Linux VLC shows no window of its
+  # own (it falls back to a console interface) and no picture.
+  vlc-plugin-qt vlc-plugin-video-output
   ffmpeg dvdauthor lsdvd
   fonts-wine
-  clang python3 procps
+  # clang's sanitizer runtimes are only recommended, which apt leaves out here.
+  clang libclang-rt-14-dev python3 procps
 )
 
 # The user locales the tests run Wine under: English, and Swiss German for

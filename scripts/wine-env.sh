@@ -43,8 +43,19 @@ wine_ensure_display() {
   return 1
 }
 
+# Debian's Wine puts no fonts into a prefix, and a dialog drawn with the
+# stand-in font is wider than on Windows and cuts labels off; fonts-wine has
+# Windows' own (Tahoma, MS Sans Serif, Marlett, System, ...).
+wine_copy_fonts() {
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts
+  [ -f "$fonts/tahoma.ttf" ] && return 0
+  mkdir -p "$fonts"
+  cp /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$fonts/"
+}
+
 # Makes the prefix on first use: a 32-bit Windows with a virtual desktop
-# (no window manager waits) at 96 dots per inch.
+# (no window manager waits) at 96 dots per inch, with Windows' fonts. A prefix
+# made before the fonts were copied gets them on its next use.
 wine_ensure_prefix() {
   mkdir -p "$(dirname "$WINEPREFIX")"
   exec 9>"$WINEPREFIX.lock"
@@ -62,6 +73,7 @@ wine_ensure_prefix() {
       if [ -L "$folder" ]; then rm "$folder"; mkdir "$folder"; fi
     done
   fi
+  wine_copy_fonts
   flock -u 9
 }
 

@@ -64,6 +64,12 @@ void ExpectWindow(bool german)
     char title[128];
     GetWindowTextA(window, title, sizeof title);
     EXPECT_STREQ(german ? kTitleGerman : kTitleEnglish, title);
+    // The template's dialog units at 96 dots per inch with Windows' own
+    // fonts in the prefix; Wine's stand-in font makes it 635 wide.
+    RECT frame;
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(566, frame.right - frame.left);
+    EXPECT_EQ(245, frame.bottom - frame.top);
 
     HWND control = GetWindow(window, GW_CHILD);
     for (const ExpectedControl& e : kExpectedControls) {

@@ -54,8 +54,13 @@ void E2eTest::TearDown()
 
 void E2eTest::ExpectIdle()
 {
-    EXPECT_TRUE(WaitUntil([&] { return Enabled(app, IDOK) && Text(Item(app, 108)) == "-"; }))
-        << "still running: " << Text(Item(app, 108));
+    // Idle: Open, the last of the inputs enabled after a run, is enabled, and
+    // the status says what is in the drive, or "-".
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::string status = Text(Item(app, 108));
+        return Enabled(app, IDOK) && Enabled(app, 102) &&
+               (status == "-" || status.compare(0, 7, "DVD in ") == 0);
+    })) << "still running: " << Text(Item(app, 108));
     EXPECT_FALSE(IsIconic(app.Window));
 }
 

@@ -26,6 +26,10 @@
 
 #include <string>
 
+#include "SoutChain.h"
+
+using e2e::FindChainDestination;
+
 namespace {
 
 const char kDir[] = "C:\\fakevlc\\";
@@ -111,67 +115,6 @@ std::string DescribeStart()
     return record;
 }
 
-// Where a chain value ends, as VLC's chain parser finds it: at a comma or
-// brace, unless a quote or brace opens first; inside one a backslash hides
-// the next character.
-const char* ValueEnd(const char* p)
-{
-    while (*p == ' ')
-        ++p;
-    for (;; ++p) {
-        if (*p == '\0' || *p == ',' || *p == '}')
-            return p;
-        if (*p == '{' || *p == '"' || *p == '\'')
-            break;
-    }
-    char closing = *p == '{' ? '}' : *p;
-    for (++p;; ++p) {
-        if (*p == '\\') {
-            if (*++p == '\0')
-                return p;
-        } else if (*p == closing) {
-            return p + 1;
-        } else if (*p == '{' && closing == '}') {
-            p = ValueEnd(p) - 1;
-        } else if (*p == '\0') {
-            return p;
-        }
-    }
-}
-
-// VLC drops the backslash ahead of a backslash or a quote.
-std::string Unescape(const std::string& value)
-{
-    std::string out;
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '\\' && i + 1 < value.size() &&
-            (value[i + 1] == '\\' || value[i + 1] == '\'' || value[i + 1] == '"'))
-            ++i;
-        out += value[i];
-    }
-    return out;
-}
-
-// The file a chain writes: the value of its dst. A dst that holds a chain of
-// its own (duplicate{dst=std{...}}) is unescaped, then parsed again.
-std::string ChainDestination(const std::string& chain)
-{
-    for (size_t at = chain.find("dst="); at != std::string::npos; at = chain.find("dst=", at + 4)) {
-        const char* start = chain.c_str() + at + 4;
-        const char* end = ValueEnd(start);
-        std::string value(start, end);
-        if (value.compare(0, 4, "std{") == 0)
-            return ChainDestination(Unescape(value.substr(4)));
-        if (!value.empty() && (value[0] == '"' || value[0] == '\'')) {
-            value = value.substr(1);
-            if (!value.empty() && (end[-1] == '"' || end[-1] == '\''))
-                value.pop_back();
-        }
-        return Unescape(value);
-    }
-    return "";
-}
-
 std::string Destination()
 {
     int argc = 0;
@@ -183,7 +126,7 @@ std::string Destination()
             chain = arg.substr(6);
     }
     LocalFree(argv);
-    return ChainDestination(chain);
+    return FindChainDestination(chain).Path;
 }
 
 void WriteOutput(int bytes)

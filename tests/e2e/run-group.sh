@@ -2,12 +2,12 @@
 # Runs one group of end-to-end tests in a Wine prefix, wineserver and Xvfb of
 # its own, so that groups running side by side never share a desktop.
 #   run-group.sh NAME DRIVES LANG PROGRAM [ARGS...]
-# DRIVES: "none", or drive letters that become CD-ROM drives ("d", "de"),
-# each with an empty VIDEO_TS folder; or such letters separated by commas,
-# each with what it holds: "d=sample,e=sets,f,g=fifo" (the sample disc or
-# the disc of two title sets, which the sample_discs fixture makes; an empty
-# folder; a VIDEO_TS.IFO that blocks whoever reads it, as a drive that never
-# answers).
+# DRIVES: "none", or drive letters that become CD-ROM drives with an empty
+# VIDEO_TS ("d", "de"), or such items separated by commas, each with what it
+# holds: "d=FOLDER" puts FOLDER into the drive, "d=sample" (or sets, sets20,
+# one) a sample disc that the sample_discs fixture made under <build>/media,
+# "d=fifo" a VIDEO_TS.IFO that blocks whoever reads it, as a drive that never
+# answers ("d=sample,e,f=/tmp/disc").
 # PROGRAM runs on Wine with E2E_TESMORA and E2E_FAKE_VLC set; PROGRAM
 # "screenshot" instead photographs the window into <build>/screenshots/NAME.png.
 set -euo pipefail
@@ -37,21 +37,26 @@ for _ in $(seq 1 100); do [ -s "$group/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -1 "$group/display")"
 
 if [ "$drives" != none ]; then
-  case $drives in
-    *,* | *=*) IFS=, read -ra entries <<<"$drives" ;;
-    *) entries=(); for ((i = 0; i < ${#drives}; i++)); do entries+=("${drives:i:1}"); done ;;
-  esac
-  for entry in "${entries[@]}"; do
-    d=${entry%%=*} holds=${entry#*=}
-    [ "$holds" = "$entry" ] && holds=empty
-    mkdir -p "$group/disc-$d/VIDEO_TS"
+  if [[ $drives == *[=,]* ]]; then
+    IFS=, read -ra items <<<"$drives"
+  else
+    items=()
+    for ((i = 0; i < ${#drives}; i++)); do items+=("${drives:i:1}"); done
+  fi
+  for item in "${items[@]}"; do
+    d=${item%%=*} holds=${item#*=}
+    [ "$holds" = "$item" ] && holds=
+    disc=$group/disc-$d
     case $holds in
-      empty) ;;
-      sample | sets | sets20 | one) cp "$TESMORA_BUILD/media/$holds/VIDEO_TS/"* "$group/disc-$d/VIDEO_TS/" ;;
-      fifo) mkfifo "$group/disc-$d/VIDEO_TS/VIDEO_TS.IFO" ;;
-      *) echo "run-group: no such disc: $holds" >&2; exit 2 ;;
+      "") mkdir -p "$disc/VIDEO_TS" ;;
+      /*) disc=$holds ;;
+      fifo) mkdir -p "$disc/VIDEO_TS" && mkfifo "$disc/VIDEO_TS/VIDEO_TS.IFO" ;;
+      *)
+        disc=$TESMORA_BUILD/media/$holds
+        [ -d "$disc/VIDEO_TS" ] || { echo "run-group: no sample disc $disc" >&2; exit 2; }
+        ;;
     esac
-    ln -sfn "$group/disc-$d" "$WINEPREFIX/dosdevices/$d:"
+    ln -sfn "$disc" "$WINEPREFIX/dosdevices/$d:"
     wine reg add 'HKLM\Software\Wine\Drives' /v "$d:" /d cdrom /f >/dev/null 2>&1
   done
   # The drive type takes effect with the next wineserver.

@@ -14,11 +14,9 @@ subpicture stream is muxed in by spumux (a rectangle over the picture's
 lower part for the whole title), so the disc really carries it; None is a
 stream without a language.
 
-With mixed codings dvdauthor may number a title set's audio streams in
-another order than the description's (measured: MPEG before a second AC-3
-stream, LPCM before DTS), while the languages keep the description's
-positions; a test that needs stream k's tone should give a title set one
-coding, or check the disc's order with lsdvd.
+Audio stream k of a title set is the program stream's sub-stream k,
+whatever its coding, as on a DVD (see renumber_audio), so the set's table
+and its streams agree in the description's order.
 
     python3 discs.py sample DEST     the demo's and the tests' sample disc
     python3 discs.py sets DEST       a disc of two title sets with other streams
@@ -74,6 +72,7 @@ def check_call(cmd, **kw):
 
 def program_stream(path, seconds, audio, size="720x576", rate=25, picture="testsrc"):
     """An MPEG-2 program stream for a DVD: the picture and one tone per stream."""
+    # The rate comes as a number or as ffmpeg's text ("25", "30000/1001").
     target = "pal-dvd" if str(rate) == "25" else "ntsc-dvd"
     cmd = ["ffmpeg", "-v", "error", "-y",
            "-f", "lavfi", "-i", "%s=size=%s:rate=%s:duration=%g" % (picture, size, rate, seconds)]
@@ -90,6 +89,47 @@ def program_stream(path, seconds, audio, size="720x576", rate=25, picture="tests
         elif a.codec != "lpcm":
             cmd += ["-b:a:%d" % i, "192k" if a.channels <= 2 else "384k"]
     check_call(cmd + [path])
+    renumber_audio(path, audio)
+
+
+# On a DVD, audio stream k of a title set is sub-stream k whatever its coding
+# (AC-3 0x80 + k, DTS 0x88 + k, LPCM 0xA0 + k, MPEG 0xC0 + k); ffmpeg counts each coding
+# from 0, so the streams of a set of mixed codings are renumbered, or the
+# set's table (where dvdauthor puts stream k) names streams the VOB lacks.
+SUBSTREAM_BASE = {"ac3": 0x80, "dts": 0x88, "lpcm": 0xA0, "mp2": 0xC0}
+
+
+def renumber_audio(path, audio):
+    ids, counted = {}, collections.Counter()
+    for k, a in enumerate(audio):
+        base = SUBSTREAM_BASE[a.codec]
+        if base + counted[base] != base + k:
+            ids[base + counted[base]] = base + k
+        counted[base] += 1
+    if not ids:
+        return
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    pos = 0
+    while data[pos:pos + 3] == b"\0\0\1" and data[pos + 3] != 0xB9:
+        code = data[pos + 3]
+        if code == 0xBA:  # an MPEG-2 pack header and its stuffing
+            pos += 14 + (data[pos + 13] & 7)
+            continue
+        length = (data[pos + 4] << 8) | data[pos + 5]
+        if code == 0xBD:  # private stream 1: the sub-stream follows the PES header
+            sub = pos + 9 + data[pos + 8]
+            data[sub] = ids.get(data[sub], data[sub])
+        elif 0xC0 <= code <= 0xDF:
+            data[pos + 3] = ids.get(code, code)
+        elif code == 0xBB:  # the system header: 6 bytes, then 3 for each stream
+            for entry in range(pos + 12, pos + 6 + length, 3):
+                data[entry] = ids.get(data[entry], data[entry])
+        pos += 6 + length
+    if pos < len(data) and data[pos:pos + 4] != b"\0\0\1\xb9":
+        sys.exit("%s: no program stream's pack at byte %d" % (path, pos))
+    with open(path, "wb") as f:
+        f.write(data)
 
 
 def subpicture_image(work, size):

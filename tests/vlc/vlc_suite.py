@@ -20,6 +20,8 @@ import time
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 WINE_RUN = os.path.join(REPO, "scripts", "wine-run.sh")
+sys.path.insert(0, os.path.join(REPO, "tests", "media"))
+import discs  # noqa: E402
 
 WIN_VIDEO = "C:\\Videos\\Film.mpg"
 WIN_MISSING = "C:\\Videos\\Missing.mpg"  # no such file on the Linux side either
@@ -28,7 +30,8 @@ WIN_SUBBED = "C:\\Videos\\Subtitled.mpg"  # dark picture, one audio track, one s
 SCRIPTS = "\u0141\u00f3d\u017a \u0395\u03bb\u03bb\u03ac\u03b4\u03b1 \u0416\u0451\u043b\u0442\u044b\u0439 \u65e5\u672c\u8a9e \U0001F600"
 WIN_UNICODE = "C:\\Videos\\" + SCRIPTS + ".mpg"
 UNICODE_PROFILE = "C:\\Users\\\u0141ukasz \u0396\u03c9\u03ae \u674e \U0001F600"
-WIN_DVDS = ("dvdsimple:///D:", "dvdsimple:///E:")  # two titles; one subtitled title
+# D: holds the case's disc (two titles, unless said otherwise); E: one subtitled title.
+WIN_DVDS = ("dvdsimple:///D:", "dvdsimple:///E:")
 PROFILE = "C:\\Users\\user"
 ODD_PROFILE = "C:\\Users\\Anna Maria, O'Neil {1}"
 # Linux profile folders whose names hold the pairs VLC unescapes, "\\'" and
@@ -40,19 +43,33 @@ FILM_SECONDS = 3.0
 # Longer than the film: a 3 s DVD title came out of the H.264 methods here
 # without any picture (VLC also loses a title's last second); 5 s is enough.
 SUBBED_SECONDS = 5.0
-LOW, HIGH = 440, 1000  # the tones of audio tracks 0 and 1
+LOW, HIGH = discs.LOW, discs.HIGH  # the tones of audio tracks 0 and 1
+# The sample disc: titles of 4, 6 and 8 s in one title set, tones LOW then HIGH.
+SAMPLE_SECONDS = {n + 1: t.seconds for n, t in enumerate(discs.SAMPLE[0]["titles"])}
+# Two title sets whose audio codings differ, in both orders: titles 1 and 2
+# (2 chapters) in the first set, AC-3 then MPEG-1; title 3 in the second,
+# MPEG-1 then AC-3.
+MID, TOP = 660, 1500
+TWO_SETS = [
+    {"audio": [discs.Audio("ac3", 6, "de", LOW), discs.Audio("mp2", 2, "en", HIGH)],
+     "titles": [discs.Title(3), discs.Title(5, 2)]},
+    {"audio": [discs.Audio("mp2", 2, "fr", MID), discs.Audio("ac3", 2, None, TOP)],
+     "titles": [discs.Title(4)]},
+]
+TWO_SETS_SECONDS = {1: 3.0, 2: 5.0, 3: 4.0}
 PAL_SIZE, NTSC_SIZE = (720, 576), (720, 480)
 
 
 def case(name, method, video=True, title=0, audio=0, sub=0, pal=1, ac3=0, clicks="",
-         profile=PROFILE, drive=1, expect=None, linux_profile=None, empty_dvd=False):
-    """linux_profile: a folder name; the profile is then that Linux folder itself."""
+         profile=PROFILE, drive=1, expect=None, linux_profile=None, disc="dvd"):
+    """linux_profile: a folder name; the profile is then that Linux folder itself.
+    disc: the disc in D:, "dvd", "sample", "two-sets" or "empty"."""
     if video is True:
         video = WIN_VIDEO
     return dict(name=name, method=method, video=video or "", drive=drive,
                 title=title, audio=audio, sub=sub, pal=pal, ac3=ac3, clicks=clicks,
                 profile=profile, expect=expect or {}, linux_profile=linux_profile,
-                empty_dvd=empty_dvd)
+                disc=disc)
 
 
 def both_tones(seconds):
@@ -203,9 +220,61 @@ CASES = [
 # bytes, which the program's own rule must reject.
 CASES += [case("missing-file-m%d" % m, m, video=WIN_MISSING, audio=2 if m == 4 else 0,
                expect=dict(fails=True)) for m in range(5)]
-CASES += [case("empty-dvd-m%d" % m, m, video=False, title=3, empty_dvd=True,
+CASES += [case("empty-dvd-m%d" % m, m, video=False, title=3, disc="empty",
                expect=dict(fails=True)) for m in range(5)]
 
+
+def title_alone(method, seconds, tones, copied, short=1.3):
+    """What each method makes of one PAL title with two audio streams of the
+    given tones: its length (with "#n:0" VLC would read on into the titles
+    after it). copied: the copy's audio streams, None when not looked at."""
+    both = [("mp2", tone) for tone in tones]
+    return [
+        dict(container="mpeg", video=("mpeg2video", PAL_SIZE), **({"audio": copied} if copied else {})),
+        dict(container="mpeg", video=("mpeg2video", PAL_SIZE), fps="25/1", audio=both[:1]),
+        dict(container="mpeg", video=("h264", PAL_SIZE), audio=both),
+        dict(container="mpeg", video=("h264", PAL_SIZE), fps="25/1", audio=both),
+        dict(container="mp3", audio=[("mp3", tones[0])]),
+    ][method] | dict(seconds=seconds, short=short, holds='#2:0-2:0" ')
+
+
+# A chosen title in every method's text: title 2 of the sample disc (4, 6 and
+# 8 s) and title 2 of the two title sets (3, 5 and 4 s), the last of the
+# first set. VLC's MP3 of a DVD title also loses about a chapter at its start
+# (measured: 3.9 s of the sample's title 2, of 3 chapters of 2 s).
+CASES += [case("sample-m%d-title2" % m, m, video=False, title=3, disc="sample",
+               expect=title_alone(m, SAMPLE_SECONDS[2], (LOW, HIGH),
+                                  [("mp2", LOW), ("mp2", HIGH)], short=2.5 if m == 4 else 1.3))
+          for m in range(5)]
+# At the end of the first set, the copy may also declare a stream of the
+# next set without a packet in it (seen in 4 of 30 copies side by side), so
+# its streams are not counted.
+CASES += [case("sets-m%d-title2" % m, m, video=False, title=3, disc="two-sets",
+               expect=title_alone(m, TWO_SETS_SECONDS[2], (LOW, HIGH), None,
+                                  short=2.8 if m == 4 else 1.3))
+          for m in range(5)]
+
+
+def counted_by_vlc(titleset):
+    """A title set's audio streams in the order :audio-track=k counts them:
+    VLC 3 counts the AC-3 streams ahead of the MPEG ones, each in the set's
+    order (measured: in a set of MPEG-1 then AC-3, k 0 converts the AC-3
+    stream; in one of two MPEG-1 and an AC-3 stream, k 0 the AC-3 and k 1 the
+    first MPEG-1). Where the AC-3 streams come first, k is stream k of the set."""
+    audio = titleset["audio"]
+    return [a for a in audio if a.codec != "mp2"] + [a for a in audio if a.codec == "mp2"]
+
+
+# :audio-track=k converts one stream, found by its tone: in the first title
+# set (AC-3 then MPEG-1) stream k, in the second (MPEG-1 then AC-3) the other.
+CASES += [case("sets-m%d-title%d-track%d" % (m, title - 1, k), m, video=False,
+               title=title, audio=k + 1, disc="two-sets",
+               expect=dict(container="mp3", audio=[("mp3", counted_by_vlc(TWO_SETS[ts])[k].tone)])
+               if m == 4 else
+               dict(container="mpeg", video=("mpeg2video", PAL_SIZE),
+                    audio=[("mp2", counted_by_vlc(TWO_SETS[ts])[k].tone)]))
+          for m, title, ts, k in [(4, 2, 0, 0), (4, 2, 0, 1), (4, 4, 1, 0), (4, 4, 1, 1),
+                                  (1, 3, 0, 1), (1, 4, 1, 0)]]
 NOTEWORTHY = re.compile(r"(unknown|does not exist|no suitable|deprecated|cannot|failed)", re.I)
 HARMLESS = re.compile(r"(PulseAudio|D-Bus|dbus|interface|globalhotkeys|Couldn't find device|"
                       r"Encrypted DVD|Timestamp conversion|convert timestamps|X server|"
@@ -224,35 +293,28 @@ def check_call(cmd, **kw):
 
 
 def make_media(work):
-    """Two DVD titles and a film, each with a low and a high tone track."""
+    """The discs of the cases (two titles in one set, the sample disc, two title
+    sets, a subtitled title, an empty folder) and a film, each audio stream a
+    tone of its own."""
     media = os.path.join(work, "media")
     os.makedirs(media)
-
-    def program_stream(path, seconds):
-        check_call(["ffmpeg", "-v", "error", "-y",
-                    "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=%g" % seconds,
-                    "-f", "lavfi", "-i", "sine=frequency=%d:duration=%g:sample_rate=48000" % (LOW, seconds),
-                    "-f", "lavfi", "-i", "sine=frequency=%d:duration=%g:sample_rate=48000" % (HIGH, seconds),
-                    "-map", "0:v", "-map", "1:a", "-map", "2:a", "-target", "pal-dvd",
-                    "-b:v", "2000k", "-c:a", "mp2", "-b:a", "128k", path])
-
-    jobs = [(os.path.join(media, "title%d.mpg" % t), s) for t, s in TITLE_SECONDS.items()]
-    film = os.path.join(media, "film.mpg")
-    jobs.append((film, FILM_SECONDS))
-    with concurrent.futures.ThreadPoolExecutor(3) as pool:
-        list(pool.map(lambda j: program_stream(*j), jobs))
-
-    subbed = os.path.join(media, "subtitled.mpg")
-    make_subtitled(media, subbed)
-
+    tones = [discs.Audio("mp2", 2, "en", LOW), discs.Audio("mp2", 2, "de", HIGH)]
     dvd = os.path.join(media, "dvd")
-    pgcs = "".join('<pgc><vob file="%s"/></pgc>' % p for p, _ in jobs[:2])
-    xml = os.path.join(media, "dvd.xml")
-    with open(xml, "w") as f:
-        f.write('<dvdauthor dest="%s"><vmgm/><titleset><titles>'
-                '<audio lang="en"/><audio lang="de"/>%s</titles></titleset></dvdauthor>' % (dvd, pgcs))
-    check_call(["dvdauthor", "-x", xml], env=dict(os.environ, VIDEO_FORMAT="PAL"))
+    sample = os.path.join(media, "sample")
+    two_sets = os.path.join(media, "two-sets")
+    film = os.path.join(media, "film.mpg")
+    subbed = os.path.join(media, "subtitled.mpg")
+    jobs = [lambda: discs.author(dvd, [{"audio": tones, "titles": [
+                discs.Title(TITLE_SECONDS[1]), discs.Title(TITLE_SECONDS[2])]}]),
+            lambda: discs.author(sample, discs.SAMPLE),
+            lambda: discs.author(two_sets, TWO_SETS),
+            lambda: discs.program_stream(film, FILM_SECONDS, tones),
+            lambda: make_subtitled(media, subbed)]
+    with concurrent.futures.ThreadPoolExecutor(len(jobs)) as pool:
+        list(pool.map(lambda job: job(), jobs))
+
     subbed_dvd = os.path.join(media, "dvd-sub")
+    xml = os.path.join(media, "dvd-sub.xml")
     with open(xml, "w") as f:
         f.write('<dvdauthor dest="%s"><vmgm/><titleset><titles><audio lang="en"/>'
                 '<subpicture lang="en"/><pgc><vob file="%s"/></pgc></titles></titleset>'
@@ -263,8 +325,9 @@ def make_media(work):
     missing = os.path.join(media, "missing.mpg")
     unicode_film = os.path.join(media, SCRIPTS + ".mpg")
     os.symlink(film, unicode_film)
+    in_d = {"dvd": dvd, "sample": sample, "two-sets": two_sets, "empty": empty_dvd}
     return ({WIN_VIDEO: film, WIN_SUBBED: subbed, WIN_MISSING: missing, WIN_UNICODE: unicode_film},
-            (dvd, subbed_dvd), empty_dvd)
+            in_d, subbed_dvd)
 
 
 SUB_BOX = (200, 430, 520, 490)  # inside the subtitle's rectangle: x0, y0, x1, y1
@@ -427,8 +490,9 @@ def check_output(c, path, text):
         problems.append("subtitle burned in" if e["burned"] is False else "no subtitle burned in")
     duration = float(info["format"].get("duration", 0))
     if "audio" in e:
-        got = [s["codec_name"] for s in audios]
-        want = [a[0] for a in e["audio"]]
+        # Streams of different codings come in an order of VLC's.
+        got = sorted(s["codec_name"] for s in audios)
+        want = sorted(a[0] for a in e["audio"])
         if got != want:
             problems.append("audio %s, not %s" % (got, want))
         elif all(freq is not None for _, freq in e["audio"]):
@@ -437,7 +501,7 @@ def check_output(c, path, text):
             wanted = sorted(freq for _, freq in e["audio"])
             if any(abs(h - w) > w * 0.1 for h, w in zip(heard, wanted)):
                 problems.append("audio at %s Hz, not %s Hz" % (["%.0f" % h for h in heard], wanted))
-    if "seconds" in e and not e["seconds"] - 1.3 <= duration <= e["seconds"] + 0.5:
+    if "seconds" in e and not e["seconds"] - e.get("short", 1.3) <= duration <= e["seconds"] + 0.5:
         problems.append("%.2f s long, not %.1f s" % (duration, e["seconds"]))
     if "frames" in e:
         counted = check_call(["ffprobe", "-v", "error", "-count_packets", "-select_streams", "v:0",
@@ -548,24 +612,31 @@ def main():
     started = time.monotonic()
     work = tempfile.mkdtemp(prefix="tesmora-vlc-")
     os.chmod(work, 0o755)
-    videos, dvds, empty_dvd = make_media(work)
+    videos, in_d, subbed_dvd = make_media(work)
     for c in CASES:
         if c["linux_profile"]:
             c["profile"] = os.path.join(case_dir_of(work, c), c["linux_profile"])
     made = time.monotonic()
     composed = compose_texts(args, work)
     split = time.monotonic()
-    results = []
+    # The copies first, on their own: starved of processors by transcodes
+    # beside it, VLC copies a short DVD title only in part (measured: 2 to 10
+    # of 36 copies of a 2 s title side by side lost streams or frames).
+    copies = [c for c in CASES if c["method"] == 0]
+    others = [c for c in CASES if c["method"] != 0]
+    by_name = {}
     with concurrent.futures.ThreadPoolExecutor(6) as pool:
-        jobs = [pool.submit(run_case, c, composed[c["name"]], videos,
-                            (empty_dvd, empty_dvd) if c["empty_dvd"] else dvds, work)
-                for c in CASES]
-        for c, j in zip(CASES, jobs):
-            try:
-                results.append(j.result())
-            except Exception as error:  # one broken case must not hide the others
-                results.append((c["name"], 0.0, ["%s: %s" % (type(error).__name__, error)], set(), [],
-                                None))
+        for phase in (copies, others):
+            jobs = [pool.submit(run_case, c, composed[c["name"]], videos,
+                                (in_d[c["disc"]], subbed_dvd), work)
+                    for c in phase]
+            for c, j in zip(phase, jobs):
+                try:
+                    by_name[c["name"]] = j.result()
+                except Exception as error:  # one broken case must not hide the others
+                    by_name[c["name"]] = (c["name"], 0.0, ["%s: %s" % (type(error).__name__, error)],
+                                          set(), [], None)
+    results = [by_name[c["name"]] for c in CASES]
     judge_outputs(args, work, results)
     failed = False
     notes = {}

@@ -1,0 +1,331 @@
+// The real Tesmora.exe with the real Linux VLC behind the hand-over VLC.EXE,
+// driven as a user would. The conversions come from realvlc.py's table
+// (E2E_REALVLC_CASES); each output is kept in E2E_REALVLC_RESULTS under its
+// case's name, where realvlc.py judges it with ffprobe.
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "E2eFixture.h"
+
+namespace e2e {
+namespace {
+
+const char kHandOverScript[] = "C:\\Program Files\\VideoLAN\\VLC\\vlc-handover.sh";
+const char kVlcPidFile[] = "C:\\Program Files\\VideoLAN\\VLC\\vlc.pid";
+const char kFilm[] = "C:\\Videos\\Film.mpg";
+const char* const kOutputs[] = {"Tesmora-Copy.vob", "Tesmora-Transcoded.mpg",
+                                "Tesmora-Transcoded.mp4", "Tesmora-Transcoded.mp4",
+                                "Tesmora-Audio.mp3"};
+const DWORD kRunMs = 120000;
+const char kNoOutputText[] =
+    "\r\n\r\nVLC has ended, but wrote no usable file. Check the source (disc, title or file) "
+    "and the Parameters.";
+
+std::string Env(const char* name)
+{
+    const char* value = getenv(name);
+    return value ? value : "";
+}
+
+std::string Extension(const std::string& name)
+{
+    return name.substr(name.rfind('.'));
+}
+
+// One conversion of the table, its fields separated by tabs: name, source
+// ("disc" or "file"), the Format list's index, the Title list's index, a
+// profile folder's name ("-": the user's own).
+struct Conversion {
+    std::string Name, Source;
+    int Method = 0, Title = 0;
+    std::string Profile;
+};
+
+std::vector<Conversion> ReadConversions()
+{
+    std::vector<Conversion> conversions;
+    std::ifstream in(Env("E2E_REALVLC_CASES"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        Conversion c;
+        std::string method, title;
+        if (std::getline(fields, c.Name, '\t') && std::getline(fields, c.Source, '\t') &&
+            std::getline(fields, method, '\t') && std::getline(fields, title, '\t') &&
+            std::getline(fields, c.Profile)) {
+            c.Method = atoi(method.c_str());
+            c.Title = atoi(title.c_str());
+            conversions.push_back(c);
+        }
+    }
+    return conversions;
+}
+
+// The end-to-end fixture's checks, with the hand-over in place of the fake VLC.
+class RealVlc : public E2eTest {
+protected:
+    void SetUp() override
+    {
+        CreateDirectoryA("C:\\Program Files\\VideoLAN", NULL);
+        CreateDirectoryA("C:\\Program Files\\VideoLAN\\VLC", NULL);
+        ASSERT_TRUE(CopyFileA(Env("E2E_HANDOVER_VLC").c_str(), VlcPath(), FALSE));
+        ASSERT_TRUE(CopyFileA(Env("E2E_HANDOVER_SCRIPT").c_str(), kHandOverScript, FALSE));
+        CreateDirectoryA("C:\\Videos", NULL);
+        ASSERT_TRUE(CopyFileA(Env("E2E_REALVLC_FILM").c_str(), kFilm, FALSE));
+        CreateDirectoryA((UserProfile() + "\\Desktop").c_str(), NULL);
+        ClearSaved();
+        DeleteOutputs();
+    }
+
+    void TearDown() override
+    {
+        if (app.Process.hProcess)
+            Kill(app);
+    }
+
+    // Convert pressed, and the run waited for: the window busy, then idle.
+    void RunConvert()
+    {
+        ClickAsync(app, 6);  // Convert...
+        EXPECT_TRUE(WaitUntil([&] { return !Enabled(app, IDOK); })) << "no run started";
+        EXPECT_TRUE(WaitUntil([&] { return Enabled(app, IDOK) || CountBoxes(app) > 0; }, kRunMs))
+            << "still running: " << Text(Item(app, 108));
+    }
+
+    void ExpectIdleWithoutBox()
+    {
+        ExpectIdle();
+        Sync(app);
+        EXPECT_EQ(0, CountBoxes(app));
+    }
+
+    void Keep(const std::string& output, const std::string& name)
+    {
+        const std::string kept = Env("E2E_REALVLC_RESULTS") + "\\" + name;
+        EXPECT_TRUE(MoveFileExA(output.c_str(), kept.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+            << output << " -> " << kept;
+    }
+};
+
+void StartFor(App* app, const std::string& source, const std::string& profileDir)
+{
+    StartOptions options;
+    if (source == "file")
+        options.Arguments = std::string("\"") + kFilm + "\"";
+    options.UserProfile = profileDir;
+    *app = Start(options);
+}
+
+// Each conversion of the table through Convert, one start of the program for
+// each source and profile, as a user would go from method to method.
+TEST_F(RealVlc, Conversions)
+{
+    std::string started;
+    for (const Conversion& c : ReadConversions()) {
+        SCOPED_TRACE(c.Name);
+        std::string profileDir;
+        if (c.Profile != "-") {
+            profileDir = OtherProfile(c.Profile.c_str());
+            CreateDirectoryA(profileDir.c_str(), NULL);
+            CreateDirectoryA((profileDir + "\\Desktop").c_str(), NULL);
+        }
+        if (started != c.Source + "|" + c.Profile) {
+            if (app.Process.hProcess)
+                CloseAndConfirm(app);
+            Kill(app);
+            StartFor(&app, c.Source, profileDir);
+            ASSERT_TRUE(app.Window != NULL);
+            started = c.Source + "|" + c.Profile;
+        }
+        const std::string output =
+            (profileDir.empty() ? UserProfile() : profileDir) + "\\Desktop\\" + kOutputs[c.Method];
+        DeleteFileA(output.c_str());
+        Choose(app, 106, c.Method);
+        if (c.Source == "disc")
+            Choose(app, 103, c.Title);
+        if (!profileDir.empty()) {
+            EXPECT_NE(std::string::npos, Text(Item(app, 107)).find(profileDir + "\\Desktop\\"))
+                << Text(Item(app, 107));
+        }
+        RunConvert();
+        ExpectIdleWithoutBox();
+        Keep(output, c.Name + Extension(kOutputs[c.Method]));
+    }
+}
+
+// A title folder VLC cannot read: VLC ends with 0 and leaves a few bytes or
+// none, and the program says so.
+TEST_F(RealVlc, UnreadableTitleFolderGivesTheConversionFailedBox)
+{
+    app = Start();
+    Choose(app, 101, 2);  // E:, an empty VIDEO_TS
+    for (int method : {0, 4}) {
+        SCOPED_TRACE(method);
+        DeleteOutputs();
+        Choose(app, 106, method);
+        RunConvert();
+        HWND box = WaitForBox(app, "Conversion failed");
+        ASSERT_TRUE(box != NULL);
+        EXPECT_EQ(DesktopFile(kOutputs[method]) + kNoOutputText, BoxText(box));
+        Answer(box, IDOK);
+        WaitForBoxGone(box);
+        ExpectIdleWithoutBox();
+    }
+}
+
+std::string ReadVlcPid()
+{
+    std::string pid;
+    FILE* f = fopen(kVlcPidFile, "rb");
+    if (!f)
+        return pid;
+    char text[32] = "";
+    if (fgets(text, sizeof text, f))
+        pid = text;
+    fclose(f);
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == '\r'))
+        pid.pop_back();
+    return pid;
+}
+
+// A Linux program, started and left to itself, as Wine starts one.
+void RunLinux(const std::string& commandLine, const std::string& program)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::string line = commandLine;
+    ASSERT_TRUE(CreateProcessA(program.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, NULL,
+                               &startup, &process));
+}
+
+struct EndCase {
+    const char* Signal;
+    const char* Box;  // NULL: none, VLC ended as when its window is closed
+};
+
+// The Linux VLC ended from outside while it plays: a TERM ends it as closing
+// its window would (exit code 0), a KILL with an error that the program shows.
+TEST_F(RealVlc, PlayEndedFromOutside)
+{
+    const EndCase cases[] = {{"TERM", NULL}, {"KILL", "E R R O R"}};
+    app = Start();
+    Choose(app, 103, 3);  // title 2
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.Signal);
+        DeleteFileA(kVlcPidFile);
+        ClickAsync(app, IDOK);
+        std::string pid;
+        ASSERT_TRUE(WaitUntil([&] { return !(pid = ReadVlcPid()).empty(); }, 20000));
+        EXPECT_EQ(kPlayText, Text(Item(app, 108)));
+        Sleep(1500);  // playing, its signal handlers in place
+        RunLinux("kill -" + std::string(c.Signal) + " " + pid, "Z:\\bin\\kill");
+        if (c.Box) {
+            HWND box = WaitForBox(app, c.Box, 20000);
+            ASSERT_TRUE(box != NULL);
+            Answer(box, IDOK);
+            WaitForBoxGone(box);
+        }
+        EXPECT_TRUE(WaitUntil([&] { return Enabled(app, IDOK); }, 20000));
+        ExpectIdleWithoutBox();
+        ExpectInputsEnabled(true);
+    }
+}
+
+std::wstring Widened(const std::string& utf8)
+{
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, NULL, 0);
+    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &out[0], n);
+    return out;
+}
+
+DWORD RunHandOver(const std::wstring& arguments)
+{
+    std::wstring line = L"\"" + Widened(VlcPath()) + L"\" " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
+        return 12345;
+    WaitForSingleObject(process.hProcess, kRunMs);
+    DWORD code = 12345;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return code;
+}
+
+struct HandOverCase {
+    const char* Name;       // of the kept output; NULL: none
+    const wchar_t* Arguments;
+    const wchar_t* Output;  // NULL: none
+    DWORD ExitCode;
+};
+
+// Names that no Windows code page holds reach the Linux VLC exactly: a
+// source file (with a "#" and a "%" that a URI would read otherwise), a disc
+// folder, and outputs in both quoting forms at both nestings. VLC's exit code
+// comes back.
+TEST_F(RealVlc, HandOverPassesUnicodeNamesAndTheExitCode)
+{
+    const std::wstring film =
+        L"C:\\Videos\\\x141\xF3" L"d\x17A \x65E5\x672C \xD83D\xDE00 #1 %41.mpg";
+    const std::wstring disc = L"C:\\Discs\\P\x142yta \x65E5\x672C";
+    const std::wstring out = L"C:\\users\\\x141ukasz \x17B\xF3\x142\x107 \x674E \xD83D\xDE00";
+    ASSERT_TRUE(CopyFileW(Widened(kFilm).c_str(), film.c_str(), FALSE));
+    CreateDirectoryW(L"C:\\Discs", NULL);
+    CreateDirectoryW(disc.c_str(), NULL);
+    CreateDirectoryW((disc + L"\\VIDEO_TS").c_str(), NULL);
+    for (const wchar_t* name : {L"VIDEO_TS.IFO", L"VIDEO_TS.BUP", L"VTS_01_0.IFO", L"VTS_01_0.BUP",
+                                L"VTS_01_1.VOB"})
+        ASSERT_TRUE(CopyFileW((std::wstring(L"D:\\VIDEO_TS\\") + name).c_str(),
+                              (disc + L"\\VIDEO_TS\\" + name).c_str(), FALSE))
+            << name;
+    CreateDirectoryW(out.c_str(), NULL);
+    const std::wstring copy = out + L"\\copy.vob";
+    const std::wstring plain = L"C:\\Videos\\\x65E5\x672C.vob";  // needs no quotes in the chain
+    const std::wstring audio = out + L"\\audio \x65E5\x672C.mp3";
+    const std::wstring mpeg2 = L"C:\\Videos\\\x141\xF3" L"d\x17A.mpg";
+    const std::wstring arguments[] = {
+        L"-vvv \"" + film + L"\" --sout-all :sout=\"#standard{access=file,mux=ps,dst=\\\"" + copy +
+            L"\\\"}\" vlc://quit",
+        L"-vvv \"dvdsimple:///" + disc + L"#2:0-2:0\" --no-sout-all :sout=\"#transcode{vn,acodec=mp3,"
+            L"ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp3,dst=\\\"" + audio +
+            L"\\\"},select=\\\"novideo\\\"}\" vlc://quit",
+        L"-vvv \"" + film + L"\" --no-sout-all :sout=\"#transcode{vcodec=mp2v,vb=8000,width=720,"
+            L"height=576,acodec=mp2a,ab=192,channels=2}:duplicate{dst=std{access=file,mux=ps, dst=\"" +
+            mpeg2 + L"\"}}\" vlc://quit",
+        L"-vvv \"" + film + L"\" --sout-all :sout=\"#standard{access=file,mux=ps,dst=\"" + plain +
+            L"\"}\" vlc://quit",
+        L"--no-such-option",
+    };
+    const HandOverCase cases[] = {
+        {"unicode-copy.vob", arguments[0].c_str(), copy.c_str(), 0},
+        {"unicode-disc.mp3", arguments[1].c_str(), audio.c_str(), 0},
+        {"unicode-mpeg2.mpg", arguments[2].c_str(), mpeg2.c_str(), 0},
+        {"unicode-plain.vob", arguments[3].c_str(), plain.c_str(), 0},
+        {NULL, arguments[4].c_str(), NULL, 1},
+    };
+    for (const HandOverCase& c : cases) {
+        SCOPED_TRACE(c.Name ? c.Name : "exit code");
+        if (c.Output)
+            DeleteFileW(c.Output);
+        EXPECT_EQ(c.ExitCode, RunHandOver(c.Arguments));
+        if (!c.Output)
+            continue;
+        const std::wstring kept = Widened(Env("E2E_REALVLC_RESULTS")) + L"\\" + Widened(c.Name);
+        EXPECT_TRUE(MoveFileExW(c.Output, kept.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+            << "no output at its Unicode path";
+    }
+}
+
+}  // namespace
+}  // namespace e2e
