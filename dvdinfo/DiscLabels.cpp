@@ -86,13 +86,29 @@ const DiscTitleSet* StreamsOfTitle(const DiscInfo* disc, int titleNumber)
     return &disc->TitleSets[set - 1];
 }
 
+int AudioStreamOfTrack(const DiscTitleSet* streams, int track)
+{
+    if (streams == NULL || track < 0)
+        return -1;
+    int count = streams->AudioCount < kMaxAudioStreams ? streams->AudioCount : kMaxAudioStreams;
+    int counted = 0;
+    for (int mpeg = 0; mpeg < 2; ++mpeg) {
+        for (int stream = 0; stream < count; ++stream) {
+            int coding = streams->Audio[stream].Coding;
+            if ((coding == kCodingMpeg1 || coding == kCodingMpeg2) == (mpeg == 1) && counted++ == track)
+                return stream;
+        }
+    }
+    return -1;
+}
+
 void FormatAudioItem(const DiscTitleSet* streams, int number, char* out, size_t cap)
 {
     FormatNumber(number, out, cap);
-    if (streams == NULL || number < 0 || number >= streams->AudioCount ||
-        number >= kMaxAudioStreams)
+    int stream = AudioStreamOfTrack(streams, number);
+    if (stream < 0)
         return;
-    const DiscAudio& audio = streams->Audio[number];
+    const DiscAudio& audio = streams->Audio[stream];
     AppendLanguage(audio.Language, out, cap);
     AppendText(out, cap, "  ");
     AppendText(out, cap, CodingName(audio.Coding));

@@ -28,7 +28,11 @@ void FormatTitleItem(const DiscInfo* disc, int number, const DiscWords& words, c
 // the chosen title (titleNumber from 1), or title 1's when none is chosen;
 // NULL when the disc does not describe it.
 const DiscTitleSet* StreamsOfTitle(const DiscInfo* disc, int titleNumber);
-// "k  de  AC-3  6ch" for audio stream k of the set.
+// Which of the set's audio streams VLC takes for :audio-track=track: VLC 3
+// counts the streams of other codings (AC-3, LPCM, DTS...) first and the
+// MPEG ones after them, each in the set's order. -1 for none.
+int AudioStreamOfTrack(const DiscTitleSet* streams, int track);
+// "k  de  AC-3  6ch": the stream that :audio-track=k takes.
 void FormatAudioItem(const DiscTitleSet* streams, int number, char* out, size_t cap);
 // "k  de" for subpicture stream k of the set.
 void FormatSubtitleItem(const DiscTitleSet* streams, int number, char* out, size_t cap);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "dvdinfo/DiscLabels.h"
 
@@ -137,8 +138,8 @@ TEST(DiscLabels, AudioAndSubtitleItems)
     const DiscTitleSet* film = &disc.TitleSets[0];
     EXPECT_EQ("-1", AudioItem(film, -1));
     EXPECT_EQ("0  de  AC-3  6ch", AudioItem(film, 0));
-    EXPECT_EQ("1  --  MPEG-1  2ch", AudioItem(film, 1));
-    EXPECT_EQ("2  en  ?  1ch", AudioItem(film, 2));
+    EXPECT_EQ("1  en  ?  1ch", AudioItem(film, 1));  // VLC takes the MPEG stream last
+    EXPECT_EQ("2  --  MPEG-1  2ch", AudioItem(film, 2));
     EXPECT_EQ("3", AudioItem(film, 3));
     EXPECT_EQ("0  fr  LPCM  2ch", AudioItem(&disc.TitleSets[1], 0));
     EXPECT_EQ("0", AudioItem(NULL, 0));
@@ -168,6 +169,38 @@ TEST(DiscLabels, AudioAndSubtitleItems)
     EXPECT_EQ("8", AudioItem(&full, kMaxAudioStreams));
     EXPECT_EQ("32", SubtitleItem(&full, kMaxSubpictureStreams));
     EXPECT_EQ("31  --", SubtitleItem(&full, kMaxSubpictureStreams - 1));
+}
+
+// The streams in the order VLC 3 counts them for :audio-track (measured with
+// the real VLC: the MPEG streams after all others, each kind in the set's order).
+TEST(DiscLabels, TracksCountTheMpegStreamsLast)
+{
+    const struct {
+        std::vector<int> Codings;
+        std::vector<int> Streams;  // of tracks 0, 1, ...
+    } cases[] = {
+        {{kCodingAc3, kCodingMpeg1}, {0, 1}},
+        {{kCodingMpeg1, kCodingAc3}, {1, 0}},
+        {{kCodingMpeg1, kCodingMpeg1, kCodingAc3}, {2, 0, 1}},
+        {{kCodingMpeg1, kCodingAc3, kCodingLpcm, kCodingDts, kCodingMpeg1}, {1, 2, 3, 0, 4}},
+        {{kCodingMpeg1, kCodingDts, kCodingLpcm, kCodingAc3, kCodingMpeg1, kCodingAc3},
+         {1, 2, 3, 5, 0, 4}},
+        {{kCodingMpeg2, kCodingLpcm}, {1, 0}},
+        {{kCodingLpcm, kCodingLpcm, kCodingLpcm}, {0, 1, 2}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        DiscTitleSet set = {};
+        set.Read = true;
+        set.AudioCount = static_cast<int>(c.Codings.size());
+        for (size_t i = 0; i < c.Codings.size(); ++i)
+            set.Audio[i] = Audio("xx", c.Codings[i], 2);
+        for (size_t track = 0; track < c.Streams.size(); ++track)
+            EXPECT_EQ(c.Streams[track], AudioStreamOfTrack(&set, static_cast<int>(track))) << track;
+        EXPECT_EQ(-1, AudioStreamOfTrack(&set, static_cast<int>(c.Streams.size())));
+        EXPECT_EQ(-1, AudioStreamOfTrack(&set, -1));
+    }
+    EXPECT_EQ(-1, AudioStreamOfTrack(NULL, 0));
 }
 
 // The longest item there is fits, and every item is cut, never overrun.

@@ -9,6 +9,10 @@
 //
 // vlc_texts --judge FILES OUT: each input line "name TAB path" gives
 // "name TAB 1|0 TAB bytes", whether the program counts the file as written.
+//
+// vlc_texts --labels FOLDER OUT: the disc in FOLDER (which holds VIDEO_TS)
+// read as the program reads it, one line per title: its number, then its
+// audio list's items 0 on, as the program words them, TAB-separated.
 #include <windows.h>
 
 #include <stdio.h>
@@ -18,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "dvdinfo/DiscLabels.h"
 #include "state/AppState.h"
 #include "tests/vlccmd/RedirectImport.h"
 #include "tests/vlccmd/TestDialog.h"
@@ -29,6 +34,7 @@
 #include "vlccmd/Compose.h"
 #include "vlccmd/OptionEdits.h"
 #include "vlccmd/Outcome.h"
+#include "winsvc/DiscRead.h"
 #include "winsvc/FileEnv.h"
 #include "winsvc/VlcLocation.h"
 
@@ -116,14 +122,50 @@ void Judge(FILE* in, FILE* out)
     }
 }
 
+size_t ReadFolderFile(void* folder, const char* name, unsigned long offset, unsigned char* out,
+                      size_t cap)
+{
+    std::string path = std::string(static_cast<const char*>(folder)) + "\\VIDEO_TS\\" + name;
+    return ReadFilePart(path.c_str(), offset, out, cap);
+}
+
+// The audio items of each title, as the lists show them.
+int WriteLabels(const char* folder, FILE* out)
+{
+    static DiscInfo disc;
+    if (!ReadDiscInfo(ReadFolderFile, const_cast<char*>(folder), &disc))
+        return 3;
+    for (int title = 1; title <= disc.TitleCount; ++title) {
+        fprintf(out, "%d", title);
+        const DiscTitleSet* streams = StreamsOfTitle(&disc, title);
+        for (int k = 0; streams != NULL && k < streams->AudioCount; ++k) {
+            char item[kListItemCap];
+            FormatAudioItem(streams, k, item, sizeof item);
+            fprintf(out, "\t%s", item);
+        }
+        fprintf(out, "\n");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     bool judge = argc == 4 && strcmp(argv[1], "--judge") == 0;
-    if (argc != 3 && !judge) {
-        fprintf(stderr, "usage: vlc_texts CASES OUT | vlc_texts --judge FILES OUT\n");
+    bool labels = argc == 4 && strcmp(argv[1], "--labels") == 0;
+    if (argc != 3 && !judge && !labels) {
+        fprintf(stderr, "usage: vlc_texts CASES OUT | vlc_texts --judge FILES OUT | "
+                        "vlc_texts --labels FOLDER OUT\n");
         return 2;
+    }
+    if (labels) {
+        FILE* out = fopen(argv[3], "wb");
+        if (out == NULL)
+            return 2;
+        int status = WriteLabels(argv[2], out);
+        fclose(out);
+        return status;
     }
     FILE* in = fopen(argv[judge ? 2 : 1], "rb");
     FILE* out = fopen(argv[judge ? 3 : 2], "wb");

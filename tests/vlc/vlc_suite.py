@@ -48,14 +48,17 @@ LOW, HIGH = discs.LOW, discs.HIGH  # the tones of audio tracks 0 and 1
 SAMPLE_SECONDS = {n + 1: t.seconds for n, t in enumerate(discs.SAMPLE[0]["titles"])}
 # Two title sets whose audio codings differ, in both orders: titles 1 and 2
 # (2 chapters) in the first set, AC-3 then MPEG-1; title 3 in the second,
-# MPEG-1 then AC-3.
-MID, TOP = 660, 1500
+# MPEG-1, LPCM and AC-3.
+MID, TOP, PEAK = 660, 1500, 2200
 TWO_SETS = [
     {"audio": [discs.Audio("ac3", 6, "de", LOW), discs.Audio("mp2", 2, "en", HIGH)],
      "titles": [discs.Title(3), discs.Title(5, 2)]},
-    {"audio": [discs.Audio("mp2", 2, "fr", MID), discs.Audio("ac3", 2, None, TOP)],
+    {"audio": [discs.Audio("mp2", 2, "fr", MID), discs.Audio("lpcm", 2, "it", PEAK),
+               discs.Audio("ac3", 2, None, TOP)],
      "titles": [discs.Title(4)]},
 ]
+# The program's names of the codings.
+CODING_NAMES = {"ac3": "AC-3", "mp2": "MPEG-1", "lpcm": "LPCM", "dts": "DTS"}
 TWO_SETS_SECONDS = {1: 3.0, 2: 5.0, 3: 4.0}
 PAL_SIZE, NTSC_SIZE = (720, 576), (720, 480)
 
@@ -257,24 +260,34 @@ CASES += [case("sets-m%d-title2" % m, m, video=False, title=3, disc="two-sets",
 
 def counted_by_vlc(titleset):
     """A title set's audio streams in the order :audio-track=k counts them:
-    VLC 3 counts the AC-3 streams ahead of the MPEG ones, each in the set's
-    order (measured: in a set of MPEG-1 then AC-3, k 0 converts the AC-3
-    stream; in one of two MPEG-1 and an AC-3 stream, k 0 the AC-3 and k 1 the
-    first MPEG-1). Where the AC-3 streams come first, k is stream k of the set."""
+    VLC 3 counts the streams of other codings (AC-3, LPCM, DTS) ahead of the
+    MPEG ones, each kind in the set's order (measured: in a set of MPEG-1,
+    AC-3, LPCM, DTS and MPEG-1, k 0 to 4 convert streams 1, 2, 3, 0 and 4).
+    Where no MPEG stream comes before another coding, k is stream k."""
     audio = titleset["audio"]
     return [a for a in audio if a.codec != "mp2"] + [a for a in audio if a.codec == "mp2"]
 
 
+def audio_label(titleset, k):
+    """The audio list's item k, naming the stream that :audio-track=k takes."""
+    a = counted_by_vlc(titleset)[k]
+    return "%d  %s  %s  %dch" % (k, a.lang or "--", CODING_NAMES[a.codec], a.channels)
+
+
 # :audio-track=k converts one stream, found by its tone: in the first title
-# set (AC-3 then MPEG-1) stream k, in the second (MPEG-1 then AC-3) the other.
-CASES += [case("sets-m%d-title%d-track%d" % (m, title - 1, k), m, video=False,
-               title=title, audio=k + 1, disc="two-sets",
-               expect=dict(container="mp3", audio=[("mp3", counted_by_vlc(TWO_SETS[ts])[k].tone)])
-               if m == 4 else
-               dict(container="mpeg", video=("mpeg2video", PAL_SIZE),
-                    audio=[("mp2", counted_by_vlc(TWO_SETS[ts])[k].tone)]))
+# set (AC-3 then MPEG-1) stream k, in the second (MPEG-1, LPCM, AC-3) the
+# LPCM, the AC-3 and then the MPEG-1 stream. The audio list's item k must
+# name that stream.
+CASES += [dict(case("sets-m%d-title%d-track%d" % (m, title - 1, k), m, video=False,
+                    title=title, audio=k + 1, disc="two-sets",
+                    expect=dict(container="mp3",
+                                audio=[("mp3", counted_by_vlc(TWO_SETS[ts])[k].tone)])
+                    if m == 4 else
+                    dict(container="mpeg", video=("mpeg2video", PAL_SIZE),
+                         audio=[("mp2", counted_by_vlc(TWO_SETS[ts])[k].tone)])),
+               label=(title - 1, audio_label(TWO_SETS[ts], k)))
           for m, title, ts, k in [(4, 2, 0, 0), (4, 2, 0, 1), (4, 4, 1, 0), (4, 4, 1, 1),
-                                  (1, 3, 0, 1), (1, 4, 1, 0)]]
+                                  (4, 4, 1, 2), (1, 3, 0, 1), (1, 4, 1, 0)]]
 NOTEWORTHY = re.compile(r"(unknown|does not exist|no suitable|deprecated|cannot|failed)", re.I)
 HARMLESS = re.compile(r"(PulseAudio|D-Bus|dbus|interface|globalhotkeys|Couldn't find device|"
                       r"Encrypted DVD|Timestamp conversion|convert timestamps|X server|"
@@ -603,6 +616,28 @@ def judge_outputs(args, work, results):
             problems.append("a real output of %d bytes counts as not written" % size)
 
 
+def check_labels(args, work, folder, results):
+    """The audio items the program shows for the two-title-set disc, read as
+    the program reads it, against the streams VLC converted for each k."""
+    out = os.path.join(work, "labels.txt")
+    check_call([WINE_RUN, args.texts, "--labels", wine_win_path(folder), wine_win_path(out)])
+    shown = {}
+    with open(out, encoding="utf-8") as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            shown[int(fields[0])] = fields[1:]
+    by_name = {c["name"]: c for c in CASES}
+    for name, _, problems, _, _, _ in results:
+        if "label" not in by_name[name]:
+            continue
+        title, label = by_name[name]["label"]
+        k = by_name[name]["audio"] - 1
+        items = shown.get(title, [])
+        item = items[k] if k < len(items) else None
+        if item != label:
+            problems.append("the audio list shows %r for the stream VLC took, %r" % (item, label))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--texts", required=True)
@@ -636,8 +671,20 @@ def main():
                 except Exception as error:  # one broken case must not hide the others
                     by_name[c["name"]] = (c["name"], 0.0, ["%s: %s" % (type(error).__name__, error)],
                                           set(), [], None)
+    # A copy that still comes out short gets one more run on its own: on a
+    # loaded machine VLC 3 sometimes writes a 2 s title without its picture
+    # (seen once in about 20 full test runs, with all three streams added);
+    # a text at fault fails both runs.
+    for c in copies:
+        if by_name[c["name"]][2]:
+            shutil.rmtree(case_dir_of(work, c))
+            again = run_case(c, composed[c["name"]], videos, (in_d[c["disc"]], subbed_dvd), work)
+            if not again[2]:
+                again[3].add("copied whole only on a second run")
+            by_name[c["name"]] = again
     results = [by_name[c["name"]] for c in CASES]
     judge_outputs(args, work, results)
+    check_labels(args, work, in_d["two-sets"], results)
     failed = False
     notes = {}
     for name, seconds, problems, case_notes, vlc_args, _ in results:
