@@ -8,6 +8,9 @@
 
 // Posted by a read that has ended.
 const UINT WM_DISC_READ = WM_APP + 1;
+// Posted at the end of start-up, so the first read starts once the window
+// shows: starting a thread takes one or two milliseconds.
+const UINT WM_READ_DISC = WM_APP + 2;
 
 // Reads the source drive's disc anew, when the source is a drive; the lists
 // show what is known meanwhile.

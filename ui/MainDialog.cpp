@@ -173,7 +173,7 @@ void OnInitDialog(HWND window)
     RestoreNumbers(window);
     BuildMethodParams(window);
     OpenFileFromCommandLine(window);
-    RequestDiscRead(window);
+    PostMessageA(window, WM_READ_DISC, 0, 0);
 }
 
 void OnHelp(HWND window)
@@ -288,10 +288,9 @@ void OnCommand(HWND window, WPARAM wParam)
 // The number lists draw their own items; TRUE tells the dialog manager so.
 INT_PTR OnMeasureItem(MEASUREITEMSTRUCT* item)
 {
-    if (item->CtlType != ODT_COMBOBOX || !IsNumberList(static_cast<int>(item->CtlID)))
-        return FALSE;
-    OnMeasureNumberItem(item);
-    return TRUE;
+    // The height the list proposes stands: MatchNumberListHeights sets the
+    // heights once the lists have their font.
+    return item->CtlType == ODT_COMBOBOX && IsNumberList(static_cast<int>(item->CtlID));
 }
 
 INT_PTR OnDrawItem(const DRAWITEMSTRUCT* item)
@@ -325,6 +324,9 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     case WM_DEVICECHANGE:
         OnDeviceChange(window, wParam, lParam);
+        break;
+    case WM_READ_DISC:
+        RequestDiscRead(window);
         break;
     case WM_DISC_READ:
         OnDiscRead(window, lParam);

@@ -47,13 +47,16 @@ void MatchNumberListHeights(HWND window)
     for (int id : ids) {
         HWND list = GetDlgItem(window, id);
         SendMessageA(list, CB_SETITEMHEIGHT, 0, item);
-        // Wine adds a padding to the height it is given that it does not
-        // count in the height it reports, so the closed list's own height
-        // is what is matched.
         SendMessageA(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-        int excess = WindowHeight(list) - WindowHeight(drives);
-        if (excess != 0)
-            SendMessageA(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field - excess);
+        // Wine adds a padding to the height it is given that it does not
+        // count in the height it reports, so the first list's closed height
+        // is matched and the others get what it took. Each change of the
+        // height costs about a millisecond of the start.
+        int excess = id == IDC_TITLE ? WindowHeight(list) - WindowHeight(drives) : 0;
+        if (excess != 0) {
+            field -= excess;
+            SendMessageA(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+        }
     }
 }
 
@@ -90,19 +93,6 @@ void FitDroppedWidth(HWND list)
     // The text's margin on either side, the scroll bar and the list's border.
     int width = widest + 8 + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXBORDER);
     SendMessageA(list, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
-}
-
-void OnMeasureNumberItem(MEASUREITEMSTRUCT* item)
-{
-    // Only a first guess: MatchNumberListHeights sets the heights once the
-    // lists have their font.
-    HDC dc = GetDC(NULL);
-    HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRICA metrics;
-    GetTextMetricsA(dc, &metrics);
-    SelectObject(dc, font);
-    ReleaseDC(NULL, dc);
-    item->itemHeight = static_cast<UINT>(metrics.tmHeight);
 }
 
 // As the lists draw their own items: the closed list's text one pixel in

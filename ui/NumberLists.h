@@ -14,5 +14,4 @@ void MatchNumberListHeights(HWND window);
 bool SetNumberItem(HWND list, int index, const char* text);
 // Makes the dropped list wide enough for its longest item.
 void FitDroppedWidth(HWND list);
-void OnMeasureNumberItem(MEASUREITEMSTRUCT* item);
 void OnDrawNumberItem(const DRAWITEMSTRUCT* item);
