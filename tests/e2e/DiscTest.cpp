@@ -54,6 +54,20 @@ protected:
         EXPECT_EQ(66, ItemCount(app, id));
     }
 
+    // Convert with title item titleItem chosen, refused with a box that
+    // says so; the window is not minimised for it.
+    void ExpectRefused(int titleItem, const char* caption, const char* text)
+    {
+        Choose(app, 103, titleItem);
+        ClickAsync(app, 6);
+        HWND box = WaitForBox(app, caption);
+        ASSERT_TRUE(box != NULL);
+        EXPECT_EQ(text, BoxText(box));
+        EXPECT_FALSE(IsIconic(app.Window));
+        Answer(box, IDOK);
+        WaitForBoxGone(box);
+    }
+
     // The numbers -1 to 64 alone, from item first on.
     void ExpectBare(int id, int first = 0)
     {
@@ -162,14 +176,7 @@ TEST_F(Discs, ConvertRefusesATitleThatIsNotOnTheDisc)
     WaitForSample();
     // Refused before the overwrite question could be asked.
     ASSERT_TRUE(MakeFile(DesktopFile("Tesmora-Copy.vob")));
-    Choose(app, 103, 15);  // title 14
-    ClickAsync(app, 6);
-    HWND box = WaitForBox(app, "No such title");
-    ASSERT_TRUE(box != NULL);
-    EXPECT_EQ("The DVD in D: has 3 titles; there is no title 14.", BoxText(box));
-    EXPECT_FALSE(IsIconic(app.Window));
-    Answer(box, IDOK);
-    WaitForBoxGone(box);
+    ExpectRefused(15, "No such title", "The DVD in D: has 3 titles; there is no title 14.");
     Sync(app);
     EXPECT_EQ(0, VlcCallCount());
     EXPECT_TRUE(Enabled(app, IDOK) && Enabled(app, 6) && Enabled(app, 103));
@@ -265,13 +272,7 @@ TEST_F(OneTitle, OneTitleIsOneAndTheEmptyDriveIsNone)
     EXPECT_EQ("0  --  MPEG-1  2ch", ItemText(app, 104, 1));
     EXPECT_TRUE(WaitUntil([&] { return Status() == "DVD in D: 1 title, the longest is 1 (0:00:02)"; }))
         << Status();
-    Choose(app, 103, 3);  // title 2
-    ClickAsync(app, 6);
-    HWND box = WaitForBox(app, "No such title");
-    ASSERT_TRUE(box != NULL);
-    EXPECT_EQ("The DVD in D: has 1 title; there is no title 2.", BoxText(box));
-    Answer(box, IDOK);
-    WaitForBoxGone(box);
+    ExpectRefused(3, "No such title", "The DVD in D: has 1 title; there is no title 2.");
 
     Choose(app, 101, 2);
     ExpectBare(103);
@@ -292,13 +293,8 @@ TEST_F(DiscsGerman, ListsStatusAndRefusalInGerman)
         << Status();
     EXPECT_EQ("DVD in D: 3 Titel, der längste ist 3 (0:00:08)", TextUtf8(Item(app, 108)));
 
-    Choose(app, 103, 15);
-    ClickAsync(app, 6);
-    HWND box = WaitForBox(app, "Titel nicht vorhanden");
-    ASSERT_TRUE(box != NULL);
-    EXPECT_EQ("Die DVD in D: hat 3 Titel; einen Titel 14 gibt es nicht.", BoxText(box));
-    Answer(box, IDOK);
-    WaitForBoxGone(box);
+    ExpectRefused(15, "Titel nicht vorhanden",
+                  "Die DVD in D: hat 3 Titel; einen Titel 14 gibt es nicht.");
 
     Choose(app, 101, 2);  // E: holds no disc
     ExpectBare(103);
