@@ -39,7 +39,7 @@ struct DiscTitleSet {
     // Its table was valid, in the .IFO or in the .BUP; the rest holds only
     // then (all zero otherwise).
     bool Read;
-    int AudioCount;  // 0 to kMaxAudioStreams; stream k is VLC's :audio-track=k
+    int AudioCount;  // 0 to kMaxAudioStreams, in the table's order (VLC counts them otherwise)
     DiscAudio Audio[kMaxAudioStreams];
     int SubpictureCount;  // 0 to kMaxSubpictureStreams
     DiscSubpicture Subpictures[kMaxSubpictureStreams];

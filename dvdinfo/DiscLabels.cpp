@@ -31,6 +31,11 @@ const char* CodingName(int coding)
     }
 }
 
+bool IsMpeg(int coding)
+{
+    return coding == kCodingMpeg1 || coding == kCodingMpeg2;
+}
+
 const DiscTitle* KnownTitle(const DiscInfo* disc, int number)
 {
     if (disc == NULL || !disc->Read || number < 1 || number > disc->TitleCount ||
@@ -92,11 +97,15 @@ int AudioStreamOfTrack(const DiscTitleSet* streams, int track)
         return -1;
     int count = streams->AudioCount < kMaxAudioStreams ? streams->AudioCount : kMaxAudioStreams;
     int counted = 0;
-    for (int mpeg = 0; mpeg < 2; ++mpeg) {
+    // The other codings first, then the MPEG streams.
+    for (int pass = 0; pass < 2; ++pass) {
+        bool mpegPass = pass == 1;
         for (int stream = 0; stream < count; ++stream) {
-            int coding = streams->Audio[stream].Coding;
-            if ((coding == kCodingMpeg1 || coding == kCodingMpeg2) == (mpeg == 1) && counted++ == track)
+            if (IsMpeg(streams->Audio[stream].Coding) != mpegPass)
+                continue;
+            if (counted == track)
                 return stream;
+            ++counted;
         }
     }
     return -1;

@@ -94,8 +94,7 @@ void ComposeDiscStatus(const DiscInfo& disc, const char* driveText, char* out, s
 {
     CopyText(out, cap, "DVD in ");
     AppendText(out, cap, driveText);
-    AppendFormattedInt(out, cap, " %i", disc.TitleCount);
-    AppendText(out, cap, Localized(disc.TitleCount == 1 ? " title" : " titles", " Titel"));
+    AppendTitleCount(out, cap, disc.TitleCount);
     int longest = LongestDiscTitle(&disc);
     if (longest == 0)
         return;
@@ -113,6 +112,12 @@ bool HoldsDrive(DWORD unitMask, char drive)
 }
 
 }  // namespace
+
+void AppendTitleCount(char* out, size_t cap, int count)
+{
+    AppendFormattedInt(out, cap, " %i", count);
+    AppendText(out, cap, Localized(count == 1 ? " title" : " titles", " Titel"));
+}
 
 const DiscInfo* SourceDisc(HWND window, char* driveText)
 {

@@ -20,6 +20,8 @@ void OnDeviceChange(HWND window, WPARAM event, LPARAM data);
 // The lists and, while idle, the status line after any change of the source
 // or of the title.
 void ShowDiscLabels(HWND window);
+// " 12 titles" (" 1 title"; German " 12 Titel") behind out's text.
+void AppendTitleCount(char* out, size_t cap, int count);
 // "-", or what the disc in the source drive holds.
 void ShowIdleStatus(HWND window);
 // The disc read in the source drive, with the drive's text ("D:"); NULL when

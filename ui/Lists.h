@@ -13,6 +13,18 @@ inline int ListSelection(HWND window, int id)
     return static_cast<int>(SendDlgItemMessageA(window, id, CB_GETCURSEL, 0, 0));
 }
 
+// Reads item index of list into text (cap bytes); empty when there is no
+// such item or its text does not fit.
+inline void ReadListItem(HWND list, int index, char* text, size_t cap)
+{
+    text[0] = '\0';
+    WPARAM item = static_cast<WPARAM>(index);
+    LRESULT length = SendMessageA(list, CB_GETLBTEXTLEN, item, 0);
+    if (index < 0 || length < 0 || static_cast<size_t>(length) >= cap ||
+        SendMessageA(list, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text)) < 0)
+        text[0] = '\0';
+}
+
 // Selects an item without a notification; an index past the end selects none.
 inline void SelectListItem(HWND window, int id, int index)
 {

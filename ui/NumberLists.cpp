@@ -4,18 +4,9 @@
 
 #include "dvdinfo/DiscLabels.h"
 #include "ui/ControlIds.h"
+#include "ui/Lists.h"
 
 namespace {
-
-// Reads item index into text (kListItemCap bytes); empty when it cannot.
-void ReadItem(HWND list, int index, char* text)
-{
-    text[0] = '\0';
-    LRESULT length = SendMessageA(list, CB_GETLBTEXTLEN, index, 0);
-    if (index < 0 || length < 0 || length >= kListItemCap ||
-        SendMessageA(list, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text)) < 0)
-        text[0] = '\0';
-}
 
 // The number an item begins with: everything before its first blank.
 int NumberLength(const char* text)
@@ -63,7 +54,7 @@ void MatchNumberListHeights(HWND window)
 bool SetNumberItem(HWND list, int index, const char* text)
 {
     char current[kListItemCap];
-    ReadItem(list, index, current);
+    ReadListItem(list, index, current, sizeof current);
     if (strcmp(current, text) == 0)
         return false;
     LRESULT selected = SendMessageA(list, CB_GETCURSEL, 0, 0);
@@ -82,7 +73,7 @@ void FitDroppedWidth(HWND list)
     int count = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
     for (int index = 0; index < count; ++index) {
         char text[kListItemCap];
-        ReadItem(list, index, text);
+        ReadListItem(list, index, text, sizeof text);
         SIZE size = {0, 0};
         GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size);
         if (size.cx > widest)
@@ -104,7 +95,7 @@ void OnDrawNumberItem(const DRAWITEMSTRUCT* item)
     bool field = (item->itemState & ODS_COMBOBOXEDIT) != 0;
     char text[kListItemCap] = "";
     if (item->itemID != static_cast<UINT>(-1))
-        ReadItem(item->hwndItem, static_cast<int>(item->itemID), text);
+        ReadListItem(item->hwndItem, static_cast<int>(item->itemID), text, sizeof text);
     int length = field ? NumberLength(text) : static_cast<int>(strlen(text));
     COLORREF back = GetBkColor(dc);
     COLORREF fore = GetTextColor(dc);

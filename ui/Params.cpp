@@ -22,14 +22,8 @@ void ReadDriveText(HWND window, char* driveText)
 
 void ReadDriveItem(HWND window, int index, char* driveText)
 {
-    HWND drives = GetDlgItem(window, IDC_DRIVE);
-    driveText[0] = '\0';
     char item[kComposeTextCap];
-    LRESULT length = SendMessageA(drives, CB_GETLBTEXTLEN, index, 0);
-    if (index < 0 || length < 0 || length >= static_cast<LRESULT>(sizeof item))
-        return;
-    if (SendMessageA(drives, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item)) < 0)
-        return;
+    ReadListItem(GetDlgItem(window, IDC_DRIVE), index, item, sizeof item);
     CutDriveText(item, driveText, kDriveTextCap);
 }
 

@@ -122,8 +122,8 @@ bool TitleNotOnDisc(HWND window)
     char text[256];
     CopyText(text, sizeof text, Localized("The DVD in ", "Die DVD in "));
     AppendText(text, sizeof text, drive);
-    AppendFormattedInt(text, sizeof text, Localized(" has %i", " hat %i"), disc->TitleCount);
-    AppendText(text, sizeof text, Localized(disc->TitleCount == 1 ? " title" : " titles", " Titel"));
+    AppendText(text, sizeof text, Localized(" has", " hat"));
+    AppendTitleCount(text, sizeof text, disc->TitleCount);
     AppendFormattedInt(text, sizeof text,
                        Localized("; there is no title %i.", "; einen Titel %i gibt es nicht."),
                        AppState.TitleInt - 1);
