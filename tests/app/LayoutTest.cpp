@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
+#include "ControlsOnly.h"
 #include "ExpectedLayout.h"
 #include "app/StartUp.h"
 #include "state/AppState.h"
-#include "ui/Layout.h"
 
 namespace {
 
@@ -18,37 +18,22 @@ struct CreateRequest {
     int X, Y, Width, Height;
 };
 
-HWND gDialog;
 CreateRequest gRequests[40];
 int gRequestCount;
 
-LRESULT CALLBACK RecordCreation(int code, WPARAM wParam, LPARAM lParam)
+void RecordCreation(const CREATESTRUCTA* cs)
 {
-    if (code == HCBT_CREATEWND && gDialog != NULL) {
-        const CREATESTRUCTA* cs = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
-        if (cs->hwndParent == gDialog && gRequestCount < 40) {
-            CreateRequest& r = gRequests[gRequestCount++];
-            lstrcpynA(r.ClassName, HIWORD(cs->lpszClass) ? cs->lpszClass : "#atom", 32);
-            lstrcpynA(r.Text, cs->lpszName ? cs->lpszName : "", 64);
-            r.Style = static_cast<DWORD>(cs->style);
-            r.ExStyle = cs->dwExStyle;
-            r.X = cs->x;
-            r.Y = cs->y;
-            r.Width = cs->cx;
-            r.Height = cs->cy;
-        }
-    }
-    return CallNextHookEx(NULL, code, wParam, lParam);
-}
-
-INT_PTR CALLBACK LayoutOnlyProc(HWND window, UINT message, WPARAM, LPARAM)
-{
-    if (message == WM_INITDIALOG) {
-        gDialog = window;
-        CreateControls(window);
-        gDialog = NULL;
-    }
-    return FALSE;
+    if (gRequestCount >= 40)
+        return;
+    CreateRequest& r = gRequests[gRequestCount++];
+    lstrcpynA(r.ClassName, HIWORD(cs->lpszClass) ? cs->lpszClass : "#atom", 32);
+    lstrcpynA(r.Text, cs->lpszName ? cs->lpszName : "", 64);
+    r.Style = static_cast<DWORD>(cs->style);
+    r.ExStyle = cs->dwExStyle;
+    r.X = cs->x;
+    r.Y = cs->y;
+    r.Width = cs->cx;
+    r.Height = cs->cy;
 }
 
 HWND CreateMainWindow(bool german)
@@ -56,12 +41,7 @@ HWND CreateMainWindow(bool german)
     AppState.IsGerman = german;
     gRequestCount = 0;
     FillDialogTemplate(1.0, 1.0);
-    HHOOK hook = SetWindowsHookExA(WH_CBT, RecordCreation, NULL, GetCurrentThreadId());
-    HWND window = CreateDialogIndirectParamA(GetModuleHandleA(NULL),
-                                             &AppState.DialogTemplate.Header, NULL,
-                                             LayoutOnlyProc, 0);
-    UnhookWindowsHookEx(hook);
-    return window;
+    return CreateControlsOnly(RecordCreation);
 }
 
 RECT ClientRectOf(HWND control)

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "ControlsOnly.h"
 #include "ExpectedLayout.h"
 #include "app/StartUp.h"
 #include "state/AppState.h"
 #include "text/TextOps.h"
-#include "ui/Layout.h"
 #include "vlccmd/Compose.h"
 #include "winsvc/FileEnv.h"
 
@@ -59,37 +59,17 @@ TEST_F(Utf8CodePage, TheConversionIsWindowsOwn)
 
 // What CreateControls passed to CreateWindowExA, as the creation hook saw it.
 std::vector<std::string> gControlTexts;
-HWND gDialog;
 
-LRESULT CALLBACK RecordText(int code, WPARAM wParam, LPARAM lParam)
+void RecordText(const CREATESTRUCTA* cs)
 {
-    if (code == HCBT_CREATEWND && gDialog != NULL) {
-        const CREATESTRUCTA* cs = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
-        if (cs->hwndParent == gDialog)
-            gControlTexts.push_back(cs->lpszName ? cs->lpszName : "");
-    }
-    return CallNextHookEx(NULL, code, wParam, lParam);
-}
-
-INT_PTR CALLBACK ControlsOnly(HWND window, UINT message, WPARAM, LPARAM)
-{
-    if (message == WM_INITDIALOG) {
-        gDialog = window;
-        CreateControls(window);
-        gDialog = NULL;
-    }
-    return FALSE;
+    gControlTexts.push_back(cs->lpszName ? cs->lpszName : "");
 }
 
 std::vector<std::string> ControlTexts()
 {
     gControlTexts.clear();
     FillDialogTemplate(1.0, 1.0);
-    HHOOK hook = SetWindowsHookExA(WH_CBT, RecordText, NULL, GetCurrentThreadId());
-    HWND window = CreateDialogIndirectParamA(GetModuleHandleA(NULL), &AppState.DialogTemplate.Header,
-                                             NULL, ControlsOnly, 0);
-    UnhookWindowsHookEx(hook);
-    DestroyWindow(window);
+    DestroyWindow(CreateControlsOnly(RecordText));
     return gControlTexts;
 }
 
