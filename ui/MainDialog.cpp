@@ -217,15 +217,14 @@ void OnDriveSelected(HWND window)
 
 void OnOpen(HWND window)
 {
-    if (!ChooseFile(window)) {
+    if (ChooseFile(window)) {
+        UseChosenFile(window);
+    } else {
         // The Parameters text keeps what it held, the user's edits included.
         CopyText(AppState.VideoFile, kLongTextCap, "");
         if (AppState.DriveInt < 1)
             SelectListItem(window, IDC_DRIVE, AppState.DriveInt + 1);
-        ShowDiscLabels(window);
-        return;
     }
-    UseChosenFile(window);
     ShowDiscLabels(window);
 }
 
