@@ -22,6 +22,13 @@ and its streams agree in the description's order.
     python3 discs.py sets DEST       a disc of two title sets with other streams
     python3 discs.py sets20 DEST     a disc of twenty title sets
     python3 discs.py one DEST        a disc of one title
+    python3 discs.py pal43 DEST      a disc of one title whose picture holds a circle
+                                     (also pal169, ntsc43, ntsc169: standard and aspect
+                                     set alike in the stream and in the title set's table)
+
+A title set may name its display aspect ("aspect": "4:3", the default, or
+"16:9") and its picture ("picture": ffmpeg's "testsrc", the default, or
+"circle", a white circle that is round on the display, on black).
 """
 import collections
 import concurrent.futures
@@ -56,6 +63,16 @@ SETS20 = [{"audio": [Audio("mp2", 2, "en", LOW)], "subpictures": [], "titles": [
 # One title, with an audio stream that names no language.
 ONE = [{"audio": [Audio("mp2", 2, None, LOW)], "subpictures": [], "titles": [Title(2)]}]
 DISCS = {"sample": SAMPLE, "sets": SETS, "sets20": SETS20, "one": ONE}
+# Discs of one title of 6 s for the picture's shape, by standard and aspect.
+SHAPES = {}
+for _standard in ("PAL", "NTSC"):
+    for _aspect in ("4:3", "16:9"):
+        SHAPES[_standard.lower() + _aspect.replace(":", "")] = (_standard, [{
+            "audio": [Audio("mp2", 2, "en", LOW)], "subpictures": [], "aspect": _aspect,
+            "picture": "circle", "titles": [Title(6, 2)]}])
+# The standard each disc is authored in; PAL unless named here.
+STANDARDS = {name: standard for name, (standard, _) in SHAPES.items()}
+DISCS.update({name: titlesets for name, (_, titlesets) in SHAPES.items()})
 
 # ffmpeg's names of the codings dvdauthor takes.
 CODECS = {"mp2": "mp2", "ac3": "ac3", "lpcm": "pcm_dvd", "dts": "dca"}
@@ -70,17 +87,32 @@ def check_call(cmd, **kw):
     return r
 
 
-def program_stream(path, seconds, audio, size="720x576", rate=25, picture="testsrc"):
+def circle_source(size, rate, seconds, aspect):
+    """lavfi's text for a white circle on black, round when the frame is shown at aspect."""
+    width, height = (int(v) for v in size.split("x"))
+    num, den = (int(v) for v in aspect.split(":"))
+    # One stored pixel's width on the display, in units of its height.
+    sar = num * height / float(den * width)
+    return ("color=c=black:size=%s:rate=%s:duration=%g,format=yuv420p,"
+            "geq=lum='if(lte(pow((X-W/2)*%f,2)+pow(Y-H/2,2),pow(H*0.35,2)),235,16)':"
+            "cb=128:cr=128" % (size, rate, seconds, sar))
+
+
+def program_stream(path, seconds, audio, size="720x576", rate=25, picture="testsrc",
+                   aspect="4:3"):
     """An MPEG-2 program stream for a DVD: the picture and one tone per stream."""
     # The rate comes as a number or as ffmpeg's text ("25", "30000/1001").
     target = "pal-dvd" if str(rate) == "25" else "ntsc-dvd"
-    cmd = ["ffmpeg", "-v", "error", "-y",
-           "-f", "lavfi", "-i", "%s=size=%s:rate=%s:duration=%g" % (picture, size, rate, seconds)]
+    if picture == "circle":
+        source = circle_source(size, rate, seconds, aspect)
+    else:
+        source = "%s=size=%s:rate=%s:duration=%g" % (picture, size, rate, seconds)
+    cmd = ["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source]
     for a in audio:
         cmd += ["-f", "lavfi", "-i", "sine=frequency=%d:duration=%g:sample_rate=48000,"
                 "aformat=channel_layouts=%s" % (a.tone, seconds, LAYOUTS[a.channels])]
     # The target's defaults first, so that the streams' own codings win.
-    cmd += ["-map", "0:v", "-target", target, "-b:v", "2000k"]
+    cmd += ["-map", "0:v", "-target", target, "-b:v", "2000k", "-aspect", aspect]
     for i, a in enumerate(audio):
         cmd += ["-map", "%d:a" % (i + 1), "-c:a:%d" % i, CODECS[a.codec],
                 "-ac:a:%d" % i, str(a.channels)]
@@ -176,12 +208,14 @@ def author(dest, titlesets, video_format="PAL", work=None):
     for s, ts in enumerate(titlesets):
         for t, title in enumerate(ts["titles"]):
             path = os.path.join(work, "ts%d-title%d.mpg" % (s + 1, t + 1))
-            jobs.append((path, title.seconds, ts["audio"], len(ts.get("subpictures", []))))
+            jobs.append((path, title.seconds, ts["audio"], len(ts.get("subpictures", [])),
+                         ts.get("picture", "testsrc"), ts.get("aspect", "4:3")))
     image = subpicture_image(work, size) if any(j[3] for j in jobs) else None
 
     def make(job):
-        path, seconds, audio, subpictures = job
-        program_stream(path, seconds, audio, size, "25" if rate == 25 else "30000/1001")
+        path, seconds, audio, subpictures, picture, aspect = job
+        program_stream(path, seconds, audio, size, "25" if rate == 25 else "30000/1001",
+                       picture, aspect)
         add_subpictures(path, seconds, subpictures, image, video_format)
 
     with concurrent.futures.ThreadPoolExecutor(4) as pool:
@@ -189,7 +223,8 @@ def author(dest, titlesets, video_format="PAL", work=None):
     xml = ['<dvdauthor dest="%s"><vmgm/>' % dest]
     made = iter(jobs)
     for ts in titlesets:
-        xml.append("<titleset><titles>")
+        xml.append('<titleset><titles><video format="%s" aspect="%s"/>'
+                   % (video_format.lower(), ts.get("aspect", "4:3")))
         for a in ts["audio"]:
             xml.append('<audio lang="%s"/>' % a.lang if a.lang else "<audio/>")
         for lang in ts.get("subpictures", []):
@@ -211,7 +246,7 @@ def main():
         dest = sys.argv[2]
         shutil.rmtree(dest, ignore_errors=True)
         shutil.rmtree(dest + "-work", ignore_errors=True)
-        print(author(dest, DISCS[sys.argv[1]]))
+        print(author(dest, DISCS[sys.argv[1]], STANDARDS.get(sys.argv[1], "PAL")))
         return 0
     sys.exit(__doc__)
 
