@@ -68,6 +68,7 @@ void BuildMethodParams(HWND window)
     in.PalMode = AppState.PalMode;
     in.AudioCodecSpec = AppState.AudioCodecSpec;
     in.OutputFile = AppState.OutputFile;
+    in.DisplayAspect = "16:9";
     char text[kMethodTextCap];
     ComposeMethodText(AppState.LastMethod, in, text, sizeof text);
     SetDlgItemTextA(window, IDC_PARAMS, text);

@@ -34,6 +34,7 @@ struct MethodInputs {
     int PalMode;
     const char* AudioCodecSpec;
     const char* OutputFile;  // expanded
+    const char* DisplayAspect;  // the source's, "4:3" or "16:9"
 };
 
 // The command line: the quoted VLC path, a blank and parameterText, cut at
