@@ -27,6 +27,7 @@ MethodInputs Inputs(const char* videoFile, const char* drive, int title, int aud
     in.PalMode = pal;
     in.AudioCodecSpec = "mpga,ab=128,channels=2";
     in.OutputFile = outputFile;
+    in.DisplayAspect = "16:9";
     return in;
 }
 

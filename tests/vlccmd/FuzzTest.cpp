@@ -161,7 +161,8 @@ TEST(Fuzz, OptionEditsAndCompositionStayWithinCapacity)
         for (int& n : numbers)
             n = fuzz.Below(2) ? fuzz.AnyInt() : static_cast<int>(fuzz.Below(70)) - 2;
         MethodInputs in = {video.c_str(), driveText, numbers[0], numbers[1], numbers[2],
-                           numbers[3] % 4, codec.c_str(), output.c_str()};
+                           numbers[3] % 4, codec.c_str(), output.c_str(),
+                           fuzz.Below(2) ? "4:3" : "16:9"};
         size_t textCap = 1 + fuzz.Below(1200);
         std::vector<char> text(textCap);
         ComposeMethodText(static_cast<int>(fuzz.Below(7)) - 1, in, text.data(), textCap);
@@ -253,7 +254,7 @@ TEST(Fuzz, Utf8TextsAreCutBetweenCharacters)
         std::string output = Utf8Text(fuzz, 800);
         MethodInputs in = {video.c_str(), "D:", fuzz.AnyInt(), fuzz.AnyInt(), fuzz.AnyInt(),
                            static_cast<int>(fuzz.Below(3)), "mpga,ab=128,channels=2",
-                           output.c_str()};
+                           output.c_str(), "16:9"};
         size_t textCap = 1 + fuzz.Below(6000);
         std::vector<char> composed(textCap);
         ComposeMethodText(static_cast<int>(fuzz.Below(kMethodCount)), in, composed.data(), textCap);

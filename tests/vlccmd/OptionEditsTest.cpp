@@ -65,7 +65,7 @@ TEST(OptionEdits, TheWorkedSequenceStepByStep)
     };
 
     MethodInputs in = {"C:\\Videos\\Film.vob", "D:", 0, 0, 0, 0, "mpga,ab=128,channels=2",
-                       "C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mp4"};
+                       "C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mp4", "16:9"};
     char text[4097];
     ASSERT_TRUE(ComposeMethodText(3, in, text, sizeof text));
     int n = 1;
