@@ -21,6 +21,7 @@ enum {
     // Title set (VTS_nn_0.IFO)
     kVtsChapterTable = 0xC8,
     kVtsChainTable = 0xCC,
+    kVtsVideo = 0x200,
     kVtsAudioCount = 0x202,
     kVtsAudio = 0x204,
     kVtsSubpictureCount = 0x254,
@@ -147,6 +148,17 @@ int TimeSeconds(const unsigned char* time)
     return hours * 3600 + minutes * 60 + seconds;
 }
 
+// The first byte of the video attributes: coding mode (2 bits), standard
+// (2: 0 NTSC, 1 PAL), display aspect (2: 0 4:3, 3 16:9), permitted display.
+void CopyVideo(unsigned char attributes, DiscTitleSet* set)
+{
+    static const int kStandards[4] = {kStandardNtsc, kStandardPal, kStandardUnknown,
+                                      kStandardUnknown};
+    static const int kAspects[4] = {kAspect4x3, kAspectUnknown, kAspectUnknown, kAspect16x9};
+    set->Standard = kStandards[(attributes >> 4) & 0x03];
+    set->Aspect = kAspects[(attributes >> 2) & 0x03];
+}
+
 // A stream's language: the two bytes as stored when the stream says it has
 // one (its language type is 1) and both are ASCII letters, as ISO 639 codes
 // are; otherwise none. (lsdvd ignores the type and prints any code but 0.)
@@ -267,6 +279,7 @@ bool ReadSetTables(DiscFile* file, DiscTitleSet* set, SetTables* tables)
                        &tables->ChainCount, &tables->ChainsEnd))
         return false;
 
+    CopyVideo(head[kVtsVideo], set);
     set->AudioCount = static_cast<int>(audio);
     for (unsigned i = 0; i < audio; ++i) {
         const unsigned char* a = head + kVtsAudio + i * kAudioEntry;

@@ -23,6 +23,11 @@ enum {
     kCodingSdds = 7
 };
 
+// A title set's video standard and display aspect, from its video
+// attributes; the values the format reserves are not known.
+enum { kStandardUnknown = 0, kStandardNtsc = 1, kStandardPal = 2 };
+enum { kAspectUnknown = 0, kAspect4x3 = 1, kAspect16x9 = 2 };
+
 struct DiscAudio {
     // The two letters as stored (case kept); empty when the stream declares
     // no language or its code is not two ASCII letters.
@@ -39,6 +44,8 @@ struct DiscTitleSet {
     // Its table was valid, in the .IFO or in the .BUP; the rest holds only
     // then (all zero otherwise).
     bool Read;
+    int Standard;  // kStandard...
+    int Aspect;    // kAspect...
     int AudioCount;  // 0 to kMaxAudioStreams, in the table's order (VLC counts them otherwise)
     DiscAudio Audio[kMaxAudioStreams];
     int SubpictureCount;  // 0 to kMaxSubpictureStreams

@@ -47,7 +47,8 @@ int main(int argc, char** argv)
         const DiscTitleSet& set = info.TitleSets[s];
         if (!set.Read)
             continue;
-        printf("%s\n \"%d\": {\"audio\": [", first ? "" : ",", s + 1);
+        printf("%s\n \"%d\": {\"standard\": %d, \"aspect\": %d, \"audio\": [", first ? "" : ",",
+               s + 1, set.Standard, set.Aspect);
         first = false;
         for (int i = 0; i < set.AudioCount; ++i) {
             printf("%s{\"language\": \"%s\", \"coding\": %d, \"channels\": %d}", i ? ", " : "",

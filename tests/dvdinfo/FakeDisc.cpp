@@ -69,6 +69,9 @@ std::string Violation(const DiscInfo& info)
                 return which() + "fields set though not read";
             continue;
         }
+        if (!InRange(set.Standard, kStandardUnknown, kStandardPal) ||
+            !InRange(set.Aspect, kAspectUnknown, kAspect16x9))
+            return which() + "video attributes";
         if (!InRange(set.AudioCount, 0, kMaxAudioStreams) ||
             !InRange(set.SubpictureCount, 0, kMaxSubpictureStreams))
             return which() + "stream counts";
@@ -207,6 +210,7 @@ Bytes BuildVts(const BuiltSet& set)
 {
     Bytes file(kSector);
     memcpy(file.data(), "DVDVIDEO-VTS", 12);
+    file[kVideoField] = set.Video;
     Put16(file, kAudioCountField, static_cast<unsigned>(set.Audio.size()));
     for (size_t i = 0; i < set.Audio.size(); ++i)
         memcpy(&file[kAudioField + 8 * i], set.Audio[i].data(), 8);

@@ -25,6 +25,7 @@ enum {
     kTitleSetCountField = 0x3E,
     kChapterTableField = 0xC8,  // in VTS_nn_0.IFO
     kChainTableField = 0xCC,
+    kVideoField = 0x200,
     kAudioCountField = 0x202,
     kAudioField = 0x204,
     kSubpictureCountField = 0x254,
@@ -51,6 +52,7 @@ struct BuiltChain {
 };
 
 struct BuiltSet {
+    unsigned char Video = 0x50;  // the video attributes' first byte: MPEG-2, PAL, 4:3
     std::vector<std::array<unsigned char, 8>> Audio;
     std::vector<std::array<unsigned char, 6>> Subpictures;
     std::vector<BuiltChain> Chains;                        // [n - 1]: program chain n

@@ -63,6 +63,7 @@ std::vector<Field> Fields(const std::string& name, const Bytes& file)
         }
         return fields;
     }
+    add(0x200, 1);
     add(0x202, 2);
     add(0x254, 2);
     add(0xC8, 4);

@@ -38,6 +38,7 @@ FakeDisc TwoSetDisc()
     BuiltSet second = SetOfTitles({Bcd(0, 0, 42, 0, kPal)});
     second.Audio.clear();
     second.Subpictures.clear();
+    second.Video = 0x4C;  // NTSC, 16:9
     AddWithBackup(&disc, "VTS_02_0", BuildVts(second));
     return disc;
 }
@@ -97,7 +98,11 @@ TEST(DiscInfoTables, ReadsEveryTitleAndTheStreamsOfItsTitleSet)
     EXPECT_STREQ("de", first.Subpictures[0].Language);
     EXPECT_STREQ("", first.Subpictures[1].Language);
 
+    EXPECT_EQ(kStandardPal, first.Standard);
+    EXPECT_EQ(kAspect4x3, first.Aspect);
     EXPECT_TRUE(info.TitleSets[1].Read);
+    EXPECT_EQ(kStandardNtsc, info.TitleSets[1].Standard);
+    EXPECT_EQ(kAspect16x9, info.TitleSets[1].Aspect);
     EXPECT_EQ(0, info.TitleSets[1].AudioCount);
     EXPECT_EQ(0, info.TitleSets[1].SubpictureCount);
     EXPECT_FALSE(info.TitleSets[2].Read);
@@ -471,6 +476,31 @@ TEST(DiscInfoTables, ALanguageIsTwoLettersThatTheStreamDeclares)
         ASSERT_TRUE(info.TitleSets[0].Read);
         EXPECT_STREQ(c.Language, info.TitleSets[0].Audio[0].Language);
         EXPECT_STREQ(c.Language, info.TitleSets[0].Subpictures[0].Language);
+    }
+}
+
+TEST(DiscInfoTables, TheVideoAttributesGiveStandardAndAspect)
+{
+    // The standard's two bits, then the aspect's: the other values are
+    // reserved. The bits around them (coding mode, permitted display) do
+    // not count.
+    const int standards[4] = {kStandardNtsc, kStandardPal, kStandardUnknown, kStandardUnknown};
+    const int aspects[4] = {kAspect4x3, kAspectUnknown, kAspectUnknown, kAspect16x9};
+    for (int standard = 0; standard < 4; ++standard) {
+        for (int aspect = 0; aspect < 4; ++aspect) {
+            for (unsigned char around : {0x00, 0xC3}) {
+                SCOPED_TRACE(testing::Message() << standard << " " << aspect << " " << int(around));
+                BuiltSet set = SetOfTitles({Bcd(0, 1, 0, 0, kPal)});
+                set.Video = static_cast<unsigned char>(around | standard << 4 | aspect << 2);
+                FakeDisc disc;
+                AddWithBackup(&disc, "VIDEO_TS", BuildVmg(1, {{1, 1, 1}}));
+                AddWithBackup(&disc, "VTS_01_0", BuildVts(set));
+                DiscInfo info = ReadChecked(&disc);
+                ASSERT_TRUE(info.TitleSets[0].Read);
+                EXPECT_EQ(standards[standard], info.TitleSets[0].Standard);
+                EXPECT_EQ(aspects[aspect], info.TitleSets[0].Aspect);
+            }
+        }
     }
 }
 

@@ -12,6 +12,9 @@ reader takes:
 - languages: lsdvd prints any code but 0, whatever the stream's language
   type; the reader takes a code only where the type says "language" and
   both bytes are letters.
+- video attributes: the reader leaves the reserved standards and aspects
+  unknown (0); lsdvd prints aspect 1 as "16/9" and 2 as "?:?", and with a
+  reserved standard none of the title's fields.
 - chapters: lsdvd counts the programs of the first chapter's program
   chain; the reader gives the chapters (parts of title) of the main table.
   On these discs both are the same.
@@ -27,7 +30,11 @@ import tempfile
 # lsdvd's names of the codings, by the number the disc stores.
 LSDVD_CODINGS = {"ac3": 0, "?": 1, "mpeg1": 2, "mpeg2": 3, "lpcm": 4, "sdds": 5, "dts": 6,
                  "(null)": 7}
+# lsdvd's names of the standard and display aspect, as the reader numbers them.
+LSDVD_STANDARDS = {"NTSC": 1, "PAL": 2}
+LSDVD_ASPECTS = {"4/3": 1, "16/9": 2}
 SECTOR = 2048
+VIDEO_ATTRIBUTES = 0x200
 
 
 def lsdvd(folder):
@@ -74,7 +81,10 @@ def compare(tool, folder, expect_differences=()):
         check("title %d set" % n, title["set"], track["vts"])
         check("title %d seconds" % n, title["seconds"], int(track["length"]))
         check("title %d chapters" % n, title["chapters"], len(track["chapter"]))
-        streams = ours["sets"].get(str(title["set"]), {"audio": [], "subpictures": []})
+        streams = ours["sets"].get(str(title["set"]),
+                                   {"standard": 0, "aspect": 0, "audio": [], "subpictures": []})
+        check("title %d standard" % n, streams["standard"], LSDVD_STANDARDS.get(track["format"], 0))
+        check("title %d aspect" % n, streams["aspect"], LSDVD_ASPECTS.get(track["aspect"], 0))
         check("title %d audio count" % n, len(streams["audio"]), len(track["audio"]))
         for mine, audio in zip(streams["audio"], track["audio"]):
             k = "title %d audio %d" % (n, audio["ix"])
@@ -137,6 +147,14 @@ def variants():
         table = field(d, "VIDEO_TS.IFO", 0xC4, 4) * SECTOR
         both(d, "VIDEO_TS", table + 8 + 2, (2).to_bytes(2, "big"))
 
+    def video(standard, aspect):
+        # Title set 1's (titles 1 and 2), the coding mode and permitted display kept.
+        def change(d):
+            old = field(d, "VTS_01_0.IFO", VIDEO_ATTRIBUTES, 1)
+            both(d, "VTS_01_0", VIDEO_ATTRIBUTES,
+                 bytes([old & 0xC3 | standard << 4 | aspect << 2]))
+        return change
+
     def main_table_gone(d):
         both(d, "VIDEO_TS", 0, b"XXXX")
 
@@ -160,7 +178,10 @@ def variants():
          ["%s audio 3 language" % t for t in lang_titles] +
          ["%s subpicture 2 language" % t for t in lang_titles]),
         ("a chapter count apart from the programs", chapters, ("title 1 chapters",)),
-    ], title_set_gone
+        ("NTSC at 16:9", video(0, 3), ()),
+        ("aspect 1, reserved", video(1, 1), ["%s aspect" % t for t in lang_titles]),
+        ("aspect 2, reserved", video(0, 2), ()),
+    ], title_set_gone, video
 
 
 def main():
@@ -178,7 +199,7 @@ def main():
             print("    " + f)
         failures += bool(found)
 
-    cases, title_set_gone = variants()
+    cases, title_set_gone, video = variants()
     with tempfile.TemporaryDirectory() as work:
         for what, change, expected in cases:
             copy = os.path.join(work, "copy")
@@ -203,6 +224,18 @@ def main():
         print("%-50s %s" % ("pal-sets, both copies of VTS_02_0 damaged",
                             "title 3 unknown" if ok else "WRONG: %r" % ours))
         failures += not ok
+
+        # Reserved standards, which lsdvd prints nothing of.
+        for standard in (2, 3):
+            shutil.rmtree(copy, ignore_errors=True)
+            shutil.copytree(os.path.join(root, "pal-sets"), copy)
+            video(standard, 3)(copy)
+            ours = dump(tool, copy)
+            ok = ours["read"] and ours["sets"]["1"]["standard"] == 0 and \
+                ours["sets"]["1"]["aspect"] == 2 and all(t["known"] for t in ours["titles"])
+            print("%-50s %s" % ("pal-sets, standard %d, reserved" % standard,
+                                "unknown" if ok else "WRONG: %r" % ours))
+            failures += not ok
     return 1 if failures else 0
 
 

@@ -23,20 +23,21 @@ LANGUAGES = ["en", "de", "fr", "it", "es", "nl", "sv", "da", "fi", "no", "pl", "
 # name: (video format, title sets)
 DISCS = {
     # Three title sets: 6- and 2-channel AC-3, MPEG audio, LPCM, none at all;
-    # multi-chapter titles; subpictures with and without a language.
+    # multi-chapter titles; subpictures with and without a language; 4:3 and
+    # 16:9.
     "pal-sets": ("PAL", [
         {"audio": [Audio("ac3", 6, "de", 440), Audio("ac3", 2, "en", 550), Audio("mp2", 2, None, 660)],
          "subpictures": ["de", None, "fr"],
          "titles": [Title(3, 3), Title(2)]},
         {"audio": [Audio("lpcm", 2, "fr", 770)],
-         "subpictures": [],
+         "subpictures": [], "aspect": "16:9",
          "titles": [Title(4, 2)]},
         {"audio": [], "subpictures": [], "titles": [Title(1)]},
     ]),
-    # NTSC: its times carry the 29.97 frame rate; DTS.
+    # NTSC: its times carry the 29.97 frame rate; DTS; 16:9 and 4:3.
     "ntsc-sets": ("NTSC", [
         {"audio": [Audio("mp2", 2, "ja", 440), Audio("ac3", 6, None, 550)],
-         "subpictures": ["en"],
+         "subpictures": ["en"], "aspect": "16:9",
          "titles": [Title(2, 2), Title(5, 4)]},
         {"audio": [Audio("dts", 6, "it", 660)],
          "subpictures": [None, "es"],
