@@ -44,6 +44,9 @@ struct AppStateRecord {
     char AudioCodecSpec[kShortTextCap];
     char VideoFile[kLongTextCap];
     char ParamsText[kParamsTextCap];
+    // The Parameters text as last composed: the box holds the user's edits
+    // when it holds anything else.
+    char ComposedParams[kParamsTextCap];
     char NumberText[kLongTextCap];
     char CommandLine[kCommandLineCap];
     char OutputFile[kPathTextCap];

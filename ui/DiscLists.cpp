@@ -151,6 +151,7 @@ void OnDiscRead(HWND window, LPARAM data)
         AppState.Disc = result->Disc;
         AppState.DiscDrive = result->Disc.Read ? result->Drive : 0;
         ShowDiscLabels(window);
+        FollowDiscVideo(window);
     }
     FreeDiscRead(result);
 }

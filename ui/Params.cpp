@@ -1,8 +1,12 @@
 #include "ui/Params.h"
 
+#include <string.h>
+
+#include "dvdinfo/DiscLabels.h"
 #include "state/AppState.h"
 #include "text/TextOps.h"
 #include "ui/ControlIds.h"
+#include "ui/DiscLists.h"
 #include "ui/Lists.h"
 #include "vlccmd/Compose.h"
 #include "winsvc/FileEnv.h"
@@ -16,6 +20,65 @@ void ReadDriveText(HWND window, char* driveText)
 {
     AppState.DriveInt = ListSelection(window, IDC_DRIVE);
     ReadDriveItem(window, AppState.DriveInt, driveText);
+}
+
+// The title set of the chosen title (title 1's when none is chosen) of the
+// disc read in the source drive; NULL for a file or a drive not read.
+const DiscTitleSet* ChosenTitleSet(HWND window)
+{
+    char drive[kDriveTextCap];
+    return StreamsOfTitle(SourceDisc(window, drive), AppState.TitleInt - 1);
+}
+
+// A file's or an unknown disc's shape is not known: on a 16:9 canvas any
+// picture keeps its own.
+const char* SourceAspect(HWND window)
+{
+    const DiscTitleSet* set = ChosenTitleSet(window);
+    return set != NULL && set->Aspect == kAspect4x3 ? "4:3" : "16:9";
+}
+
+// Sets AppState.OutputFile and composes the method's text into text
+// (kMethodTextCap bytes).
+void ComposeMethodParams(HWND window, char* text)
+{
+    text[0] = '\0';
+    // A method restored from the registry may be none of the five.
+    if (AppState.LastMethod < 0 || AppState.LastMethod >= kMethodCount)
+        return;
+    ComposeOutputTemplate(AppState.LastMethod, AppState.AudioInt, AppState.OutputFile,
+                          sizeof AppState.OutputFile);
+    ExpandEnv(AppState.OutputFile, sizeof AppState.OutputFile);
+    char driveText[kDriveTextCap];
+    ReadDriveText(window, driveText);
+
+    MethodInputs in;
+    in.VideoFile = AppState.VideoFile;
+    in.DriveText = driveText;
+    in.TitleInt = AppState.TitleInt;
+    in.AudioInt = AppState.AudioInt;
+    in.SubInt = AppState.SubInt;
+    in.PalMode = AppState.PalMode;
+    in.AudioCodecSpec = AppState.AudioCodecSpec;
+    in.OutputFile = AppState.OutputFile;
+    in.DisplayAspect = SourceAspect(window);
+    ComposeMethodText(AppState.LastMethod, in, text, kMethodTextCap);
+}
+
+void ShowComposedParams(HWND window, const char* text)
+{
+    SetDlgItemTextA(window, IDC_PARAMS, text);
+    CopyText(AppState.ComposedParams, sizeof AppState.ComposedParams, text);
+}
+
+// The box holds something other than the last composition: typing, or an
+// option control's edit. One byte more than a composed text can hold, so
+// that a longer text never reads as the same.
+bool ParamsEdited(HWND window)
+{
+    char shown[kParamsTextCap + 1];
+    GetDlgItemTextA(window, IDC_PARAMS, shown, sizeof shown);
+    return strcmp(shown, AppState.ComposedParams) != 0;
 }
 
 }  // namespace
@@ -48,28 +111,22 @@ void BuildCommandLine(const char* parameterText)
 
 void BuildMethodParams(HWND window)
 {
-    // A method restored from the registry may be none of the five.
-    if (AppState.LastMethod < 0 || AppState.LastMethod >= kMethodCount) {
-        SetDlgItemTextA(window, IDC_PARAMS, "");
-        return;
-    }
-    ComposeOutputTemplate(AppState.LastMethod, AppState.AudioInt, AppState.OutputFile,
-                          sizeof AppState.OutputFile);
-    ExpandEnv(AppState.OutputFile, sizeof AppState.OutputFile);
-    char driveText[kDriveTextCap];
-    ReadDriveText(window, driveText);
-
-    MethodInputs in;
-    in.VideoFile = AppState.VideoFile;
-    in.DriveText = driveText;
-    in.TitleInt = AppState.TitleInt;
-    in.AudioInt = AppState.AudioInt;
-    in.SubInt = AppState.SubInt;
-    in.PalMode = AppState.PalMode;
-    in.AudioCodecSpec = AppState.AudioCodecSpec;
-    in.OutputFile = AppState.OutputFile;
-    in.DisplayAspect = "16:9";
     char text[kMethodTextCap];
-    ComposeMethodText(AppState.LastMethod, in, text, sizeof text);
-    SetDlgItemTextA(window, IDC_PARAMS, text);
+    ComposeMethodParams(window, text);
+    ShowComposedParams(window, text);
+}
+
+void FollowDiscVideo(HWND window)
+{
+    const DiscTitleSet* set = ChosenTitleSet(window);
+    if (set != NULL && set->Standard != kStandardUnknown) {
+        AppState.PalMode = set->Standard == kStandardPal ? 1 : 0;
+        CheckDlgButton(window, IDC_PAL, static_cast<UINT>(AppState.PalMode));
+    }
+    if (ParamsEdited(window))
+        return;
+    char text[kMethodTextCap];
+    ComposeMethodParams(window, text);
+    if (strcmp(text, AppState.ComposedParams) != 0)
+        ShowComposedParams(window, text);
 }

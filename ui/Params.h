@@ -12,3 +12,8 @@ void BuildPlayCommand(HWND window);
 void BuildCommandLine(const char* parameterText);
 // Sets AppState.OutputFile and writes the method's text into IDC_PARAMS.
 void BuildMethodParams(HWND window);
+// After a new read of the source drive's disc: the PAL box takes the
+// standard of the chosen title's set (title 1's when none is chosen), and
+// the Parameters text is composed anew where that or the set's aspect
+// changes it, unless the user has edited it since it was last composed.
+void FollowDiscVideo(HWND window);

@@ -44,15 +44,17 @@ def output(container, video=None, audio=(), seconds=None, short=1.6):
 
 
 # What each method makes of a PAL source for an English user, whose PAL box
-# starts clear: NTSC where the method sets a size or a rate, the source's
-# otherwise. Without a chosen track, methods 1 and 4 take the first audio
-# stream, the others keep both.
+# starts clear and is checked by the read of a PAL disc: the box's standard
+# where the method sets a size or a rate, the source's otherwise. Without a
+# chosen track, methods 1 and 4 take the first audio stream, the others keep
+# both.
 def method_output(method, seconds, disc=False):
+    box = PAL if disc else NTSC
     return [
         output("mpeg", ("mpeg2video",) + PAL, ["mp2", "mp2"], seconds),
-        output("mpeg", ("mpeg2video",) + NTSC, ["mp2"], seconds),
-        output("mpeg", ("h264", NTSC[0], PAL[1]), ["mp2", "mp2"], seconds),
-        output("mpeg", ("h264", PAL[0], NTSC[1]), ["mp2", "mp2"], seconds),
+        output("mpeg", ("mpeg2video",) + box, ["mp2"], seconds),
+        output("mpeg", ("h264", box[0], PAL[1]), ["mp2", "mp2"], seconds),
+        output("mpeg", ("h264", PAL[0], box[1]), ["mp2", "mp2"], seconds),
         output("mp3", None, ["mp3"], seconds, short=2.6 if disc else 1.6),
     ][method]
 
