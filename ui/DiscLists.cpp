@@ -188,8 +188,8 @@ void OnDeviceChange(HWND window, WPARAM event, LPARAM data)
     bool source = SourceDrive(window, drive) && HoldsDrive(volume->dbcv_unitmask, drive[0]);
     if (!source && !HoldsDrive(volume->dbcv_unitmask, AppState.DiscDrive))
         return;
-    // Whatever came in is not the disc read before, nor is what a read under
-    // way may have begun to read.
+    // The disc that came or went is not the one read before, and a read
+    // under way may have read some of either.
     ForgetDisc();
     if (source && event == DBT_DEVICEARRIVAL)
         RequestDiscRead(window);
