@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 
 namespace e2e {
@@ -273,6 +274,15 @@ TEST_F(BlockedDrive, FiftySwitchesEndingOnTheGoodDriveHoldOneThread)
     EXPECT_TRUE(WaitUntil([&] { return ThreadCount(app) == threads; }))
         << ThreadCount(app) << " threads, " << threads << " before";
     printf("threads after 50 choices of a stuck drive: %d\n", ThreadCount(app));
+    // The window answers at once all the while.
+    DWORD slowest = 0;
+    for (int i = 0; i < 20; ++i) {
+        DWORD sent = GetTickCount();
+        Sync(app);
+        slowest = std::max(slowest, GetTickCount() - sent);
+    }
+    printf("slowest of 20 pings with a read stuck: %lu ms\n", slowest);
+    EXPECT_LT(slowest, 500u);
 
     SetDelay("0");
     WaitForReadsEnded();
