@@ -308,7 +308,11 @@ TEST_F(SlowDrive, FiftySwitchesEndingOnTheGoodDrive)
     ExpectShownOnTheLastAnswer(kSampleTitle3, 4, kSampleStatus);
 }
 
-TEST_F(SlowDrive, ArrivalsWhileReadingEndOnTheDiscPutInLast)
+// D: as slow, and the disc behind it changed: the one put in last is the one
+// named and judged. A group of its own, to run beside the one above.
+class SlowDriveArrivals : public FuseDriveTest {};
+
+TEST_F(SlowDriveArrivals, ArrivalsWhileReadingEndOnTheDiscPutInLast)
 {
     app = Start();
     ExpectShownOnTheLastAnswer(kSampleTitle3, 4, kSampleStatus, 10000);
@@ -325,7 +329,7 @@ TEST_F(SlowDrive, ArrivalsWhileReadingEndOnTheDiscPutInLast)
     EXPECT_EQ("2", ItemText(app, 103, 3));
 }
 
-TEST_F(SlowDrive, ConvertJudgesOnlyTheDiscPutInLast)
+TEST_F(SlowDriveArrivals, ConvertJudgesOnlyTheDiscPutInLast)
 {
     SetDisc("one");
     app = Start();
