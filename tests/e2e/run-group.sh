@@ -9,8 +9,8 @@
 # "d=fuse:sample" such a disc behind a FUSE file system whose reads wait as
 # the test tells it (tests/e2e/fuse_drive.py), a drive that is slow or never
 # answers ("d=sample,e,f=/tmp/disc"). The test finds the control and the log
-# of drive D's in E2E_FUSE_D_CONTROL and E2E_FUSE_D_LOG; without /dev/fuse or
-# python3-fusepy the group is skipped (exit code 77).
+# of drive D's in E2E_FUSE_D_CONTROL and E2E_FUSE_D_LOG; without a /dev/fuse
+# it may open or python3-fusepy the group is skipped (exit code 77).
 # PROGRAM runs on Wine with E2E_TESMORA and E2E_FAKE_VLC set; PROGRAM
 # "screenshot" instead photographs the window into <build>/screenshots/NAME.png.
 set -euo pipefail
@@ -59,8 +59,8 @@ winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 # Drive d as a FUSE mount of a sample disc at mountpoint.
 mount_fuse_drive() {
   local d=$1 sample=$2 mountpoint=$3
-  if [ ! -e /dev/fuse ]; then
-    echo "run-group: $name skipped: no /dev/fuse, so no slow or stuck drive can be made here"
+  if [ ! -r /dev/fuse ] || [ ! -w /dev/fuse ]; then
+    echo "run-group: $name skipped: no /dev/fuse that this user may open, so no slow or stuck drive can be made here"
     exit 77
   fi
   if ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then
