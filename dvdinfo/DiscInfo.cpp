@@ -198,6 +198,13 @@ struct TitleEntry {
     int SetTitle;  // the title's number within its title set
 };
 
+// A title whose chapter count cannot be so is never known, whatever its
+// title set holds.
+bool Knowable(const TitleEntry& title)
+{
+    return title.Chapters >= 1 && title.Chapters <= kMaxChapters;
+}
+
 struct MainTable {
     int TitleSetCount;
     int TitleCount;
@@ -331,7 +338,7 @@ int TitleSeconds(DiscFile* file, const SetTables* tables, int setTitle)
 struct SetResult {
     DiscTitleSet Set;
     int Seconds[kMaxDiscTitles];  // by the disc's title number - 1; -1: damaged
-    int Intact;                   // its titles that were; -1: no valid tables
+    int Intact;                   // its knowable titles that were; -1: no valid tables
 };
 
 void ReadSetFile(DiscFileReader read, void* context, const MainTable* table, int titleSet,
@@ -347,10 +354,11 @@ void ReadSetFile(DiscFileReader read, void* context, const MainTable* table, int
         return;
     result->Intact = 0;
     for (int t = 0; t < table->TitleCount; ++t) {
-        if (table->Titles[t].TitleSet != titleSet)
+        const TitleEntry& entry = table->Titles[t];
+        if (entry.TitleSet != titleSet)
             continue;
-        result->Seconds[t] = TitleSeconds(file, &tables, table->Titles[t].SetTitle);
-        if (result->Seconds[t] >= 0)
+        result->Seconds[t] = TitleSeconds(file, &tables, entry.SetTitle);
+        if (result->Seconds[t] >= 0 && Knowable(entry))
             ++result->Intact;
     }
 }
@@ -367,13 +375,15 @@ void ReadTitleSet(DiscFileReader read, void* context, Work* work, int titleSet, 
 {
     int wanted = 0;
     for (int t = 0; t < work->Table.TitleCount; ++t) {
-        if (work->Table.Titles[t].TitleSet == titleSet)
+        if (work->Table.Titles[t].TitleSet == titleSet && Knowable(work->Table.Titles[t]))
             ++wanted;
     }
     const SetResult* best = &work->FromIfo;
     ReadSetFile(read, context, &work->Table, titleSet, false, &work->File, &work->FromIfo);
     if (work->FromIfo.Intact < wanted) {
-        // The copy is the same table; it helps where the first one is damaged.
+        // The copy is the same table; it helps where the first one is
+        // damaged. Only titles that can be known count: a damaged table that
+        // reads one that cannot must not outweigh a title the copy holds.
         ReadSetFile(read, context, &work->Table, titleSet, true, &work->File, &work->FromBackup);
         if (work->FromBackup.Intact > work->FromIfo.Intact)
             best = &work->FromBackup;
@@ -383,8 +393,7 @@ void ReadTitleSet(DiscFileReader read, void* context, Work* work, int titleSet, 
     info->TitleSets[titleSet - 1] = best->Set;
     for (int t = 0; t < work->Table.TitleCount; ++t) {
         const TitleEntry& entry = work->Table.Titles[t];
-        if (entry.TitleSet != titleSet || best->Seconds[t] < 0 || entry.Chapters < 1 ||
-            entry.Chapters > kMaxChapters)
+        if (entry.TitleSet != titleSet || best->Seconds[t] < 0 || !Knowable(entry))
             continue;
         info->Titles[t].Known = true;
         info->Titles[t].Chapters = entry.Chapters;

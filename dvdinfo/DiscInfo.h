@@ -80,7 +80,8 @@ typedef size_t (*DiscFileReader)(void* context, const char* name, unsigned long 
 
 // Fills info from the disc's tables, each from its .BUP copy when the .IFO
 // cannot be read or holds no valid table; a title set's copy is also used
-// when it holds more of its titles intact. False (info->Read false) when
+// when it holds more of its titles intact that can be known (those of 1 to
+// 999 chapters). False (info->Read false) when
 // the main table is unreadable: no disc. Needs about 11 KB of stack.
 // It keeps no state of its own: any thread may call it, several at once.
 bool ReadDiscInfo(DiscFileReader read, void* context, DiscInfo* info);

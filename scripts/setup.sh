@@ -18,6 +18,8 @@ packages=(
   fonts-wine
   # clang's sanitizer runtimes are only recommended, which apt leaves out here.
   clang libclang-rt-14-dev python3 procps
+  # The e2e tests' drives that are slow or never answer.
+  fuse3 python3-fusepy
 )
 
 # The user locales the tests run Wine under: English, and Swiss German for

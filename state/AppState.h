@@ -60,7 +60,10 @@ struct AppStateRecord {
     DiscInfo Disc;         // the disc last read, in drive DiscDrive
     char DiscDrive;        // its drive letter; 0 when no disc is known
     unsigned DiscRequest;  // the newest read asked for; the results of older ones are dropped
-    DiscReadResult* DiscReads[8];  // the reads under way, whose results are the only ones taken
+    char DiscWanted;       // the drive of the newest read while it waits to start; 0 when none
+    // The reads under way, at most one for each drive, whose results are the
+    // only ones taken.
+    DiscReadResult* DiscReads[8];
 };
 
 // Zero at load, so that its buffers take no room in the file; start-up sets

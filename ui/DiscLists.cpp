@@ -45,13 +45,28 @@ bool TakeRead(DiscReadResult* result)
     return false;
 }
 
-// When every slot holds a read that never ended (a drive that does not
-// answer), no more is started.
-void StartRead(HWND window, char drive)
+bool Reading(char drive)
 {
+    for (const DiscReadResult* read : AppState.DiscReads) {
+        if (read != NULL && read->Drive == drive)
+            return true;
+    }
+    return false;
+}
+
+// The wanted read waits while its drive is still being read, and while every
+// slot holds a read; it starts when one of them ends. So a drive that never
+// answers holds one thread, however often it is chosen.
+void StartWantedRead(HWND window)
+{
+    char drive = AppState.DiscWanted;
+    if (drive == 0 || Reading(drive))
+        return;
     for (DiscReadResult*& slot : AppState.DiscReads) {
         if (slot == NULL) {
             slot = StartDiscRead(window, WM_DISC_READ, drive, AppState.DiscRequest);
+            if (slot != NULL)
+                AppState.DiscWanted = 0;
             return;
         }
     }
@@ -129,13 +144,15 @@ const DiscInfo* SourceDisc(HWND window, char* driveText)
 void RequestDiscRead(HWND window)
 {
     char drive[kDriveTextCap];
+    AppState.DiscWanted = 0;
     if (SourceDrive(window, drive)) {
         // Earlier reads are dropped. The same drive keeps showing its disc
         // until the new read says otherwise; another drive's says nothing.
         ++AppState.DiscRequest;
         if (AppState.DiscDrive != drive[0])
             AppState.DiscDrive = 0;
-        StartRead(window, drive[0]);
+        AppState.DiscWanted = drive[0];
+        StartWantedRead(window);
     }
     ShowDiscLabels(window);
 }
@@ -154,6 +171,7 @@ void OnDiscRead(HWND window, LPARAM data)
         FollowDiscVideo(window);
     }
     FreeDiscRead(result);
+    StartWantedRead(window);
 }
 
 void OnDeviceChange(HWND window, WPARAM event, LPARAM data)
@@ -169,13 +187,15 @@ void OnDeviceChange(HWND window, WPARAM event, LPARAM data)
         return;
     char drive[kDriveTextCap];
     bool source = SourceDrive(window, drive) && HoldsDrive(volume->dbcv_unitmask, drive[0]);
-    if (event == DBT_DEVICEARRIVAL) {
-        if (source)
-            RequestDiscRead(window);
-    } else if (source || HoldsDrive(volume->dbcv_unitmask, AppState.DiscDrive)) {
-        ForgetDisc();
+    if (!source && !HoldsDrive(volume->dbcv_unitmask, AppState.DiscDrive))
+        return;
+    // The disc that came or went is not the one read before, and a read
+    // under way may have read some of either.
+    ForgetDisc();
+    if (source && event == DBT_DEVICEARRIVAL)
+        RequestDiscRead(window);
+    else
         ShowDiscLabels(window);
-    }
 }
 
 void ShowDiscLabels(HWND window)

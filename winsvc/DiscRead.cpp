@@ -17,9 +17,21 @@ size_t ReadDiscFile(void* context, const char* name, unsigned long offset, unsig
     return ReadFilePart(path, offset, out, cap);
 }
 
+// Opening a drive without a disc may show the system's "no disk" box to
+// the user; the reader wants the error alone. Windows 7 and later.
+void FailCriticalErrorsQuietly()
+{
+    typedef BOOL(WINAPI * SetThreadErrorModeFn)(DWORD, LPDWORD);
+    SetThreadErrorModeFn setErrorMode = reinterpret_cast<SetThreadErrorModeFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetThreadErrorMode")));
+    if (setErrorMode != NULL)
+        setErrorMode(SEM_FAILCRITICALERRORS, NULL);
+}
+
 DWORD WINAPI ReadDiscThread(void* parameter)
 {
     DiscReadResult* result = static_cast<DiscReadResult*>(parameter);
+    FailCriticalErrorsQuietly();
     ReadDiscInfo(ReadDiscFile, result, &result->Disc);
     // A window that is gone takes nothing, so the result is freed here.
     if (!PostMessageA(result->Window, result->Message, 0, reinterpret_cast<LPARAM>(result)))

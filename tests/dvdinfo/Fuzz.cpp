@@ -101,6 +101,12 @@ std::vector<Field> Fields(const std::string& name, const Bytes& file)
     return fields;
 }
 
+bool IsSetIfo(const std::string& name)
+{
+    return name.compare(0, 4, "VTS_") == 0 && name.size() > 4 &&
+           name.compare(name.size() - 4, 4, ".IFO") == 0;
+}
+
 class Mutator {
 public:
     explicit Mutator(unsigned seed)
@@ -113,12 +119,24 @@ public:
         return n == 0 ? 0 : static_cast<size_t>(Random() % n);
     }
 
-    void Mutate(FakeDisc& disc)
+    // Mutates any file, or with setIfoOnly a title set's .IFO alone.
+    void Mutate(FakeDisc& disc, bool setIfoOnly = false)
     {
         if (disc.Files.empty())
             return;
         auto it = disc.Files.begin();
-        std::advance(it, static_cast<long>(Below(disc.Files.size())));
+        if (setIfoOnly) {
+            std::vector<std::map<std::string, Bytes>::iterator> sets;
+            for (auto f = disc.Files.begin(); f != disc.Files.end(); ++f) {
+                if (IsSetIfo(f->first))
+                    sets.push_back(f);
+            }
+            if (sets.empty())
+                return;
+            it = sets[Below(sets.size())];
+        } else {
+            std::advance(it, static_cast<long>(Below(disc.Files.size())));
+        }
         const std::string name = it->first;
         Bytes& file = it->second;
         switch (Below(14)) {
@@ -241,4 +259,31 @@ FuzzOutcome FuzzReader(const std::vector<FakeDisc>& seeds, unsigned seed, int ro
             outcome.MostReads = disc.Reads;
     }
     return outcome;
+}
+
+int FuzzDamagedIfo(const std::vector<FakeDisc>& seeds, unsigned seed, int rounds)
+{
+    std::vector<DiscInfo> intact;
+    for (FakeDisc disc : seeds)
+        intact.push_back(ReadChecked(&disc));
+    Mutator mutator(seed);
+    int lost = 0;
+    for (int round = 0; round < rounds; ++round) {
+        size_t which = mutator.Below(seeds.size());
+        FakeDisc disc = seeds[which];
+        int mutations = 1 + static_cast<int>(mutator.Below(6));
+        for (int m = 0; m < mutations; ++m)
+            mutator.Mutate(disc, true);
+        DiscInfo info = ReadChecked(&disc);
+        const DiscInfo& expected = intact[which];
+        for (int t = 0; t < expected.TitleCount; ++t) {
+            if (expected.Titles[t].Known && !info.Titles[t].Known) {
+                if (++lost <= 3)
+                    ADD_FAILURE() << "round " << round << " of seed " << seed << ", seed disc "
+                                  << which << ": title " << t + 1 << " lost";
+                break;
+            }
+        }
+    }
+    return lost;
 }

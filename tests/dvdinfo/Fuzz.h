@@ -18,3 +18,8 @@ struct FuzzOutcome {
 
 // Stops at the first round that breaks a check (the failure names it).
 FuzzOutcome FuzzReader(const std::vector<FakeDisc>& seeds, unsigned seed, int rounds);
+
+// Rounds of seed discs whose title sets' .IFO files alone are mutated, the
+// .BUP copies left intact: every title known on the intact disc must stay
+// known. How many rounds lost one (the first few are named as failures).
+int FuzzDamagedIfo(const std::vector<FakeDisc>& seeds, unsigned seed, int rounds);

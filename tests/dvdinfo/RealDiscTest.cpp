@@ -123,6 +123,70 @@ TEST(DiscInfoRealDiscs, WithoutAGoodCopyTheDiscOrItsTitleSetIsUnread)
     EXPECT_TRUE(Same(expected, info));
 }
 
+unsigned Get16At(const Bytes& file, size_t at)
+{
+    return file.at(at) << 8 | file.at(at + 1);
+}
+
+// Where the playback time of set title k's program chain stands.
+size_t TimeOfSetTitle(const Bytes& vts, int k)
+{
+    size_t chapters = TableAt(vts, kChapterTableField);
+    unsigned chain = Get16At(vts, chapters + Get32At(vts, chapters + 8 + 4 * (k - 1)));
+    size_t chains = TableAt(vts, kChainTableField);
+    return chains + Get32At(vts, chains + 8 + 8 * (chain - 1) + 4) + 4;
+}
+
+// The disc with its first title made unknowable by its chapter count in
+// both copies of the main table, and its time damaged in both copies of its
+// title set's table: such a title is unknown on the intact disc.
+FakeDisc WithUnknowableFirstTitle(FakeDisc disc, unsigned chapters)
+{
+    for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP"})
+        Put16(disc.Files.at(name), TableAt(disc.Files.at(name), kTitleTableField) + 8 + 2, chapters);
+    for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP"})
+        disc.Files.at(name)[TimeOfSetTitle(disc.Files.at(name), 1)] = 0xAA;
+    return disc;
+}
+
+TEST(DiscInfoRealDiscs, ATitleThatCannotBeKnownDoesNotWeighInTheChoiceOfCopy)
+{
+    // Title 1 and 2 are set 1's; the damaged .IFO reads title 1, which
+    // cannot be known, and loses title 2, which the .BUP holds intact.
+    for (unsigned chapters : {0u, 1000u}) {
+        SCOPED_TRACE(chapters);
+        FakeDisc authored = LoadDisc("pal-sets");
+        FakeDisc intact = WithUnknowableFirstTitle(authored, chapters);
+        DiscInfo expected = ReadChecked(&intact);
+        ASSERT_FALSE(expected.Titles[0].Known);
+        ASSERT_TRUE(expected.Titles[1].Known);
+        FakeDisc damaged = intact;
+        Bytes& ifo = damaged.Files.at("VTS_01_0.IFO");
+        size_t first = TimeOfSetTitle(ifo, 1);
+        ifo[first] = authored.Files.at("VTS_01_0.IFO")[first];
+        ifo[TimeOfSetTitle(ifo, 2)] = 0xAA;
+        DiscInfo info = ReadChecked(&damaged);
+        EXPECT_TRUE(Same(expected, info));
+        EXPECT_EQ(1, damaged.Asked.count("VTS_01_0.BUP@0"));
+    }
+}
+
+TEST(DiscInfoRealDiscs, ADamagedIfoBesideAnIntactBackupLosesNoTitle)
+{
+    std::vector<FakeDisc> seeds;
+    for (const char* name : kDiscs) {
+        seeds.push_back(LoadDisc(name));
+        seeds.push_back(WithUnknowableFirstTitle(LoadDisc(name), 0));
+        seeds.push_back(WithUnknowableFirstTitle(LoadDisc(name), 1000));
+    }
+    ASSERT_FALSE(HasFailure());
+    const unsigned kSeed = 20261224;
+    const int kRounds = 5000;
+    int lost = FuzzDamagedIfo(seeds, kSeed, kRounds);
+    printf("fuzz: seed %u, %d rounds with the title sets' .IFO damaged\n", kSeed, kRounds);
+    EXPECT_EQ(0, lost);
+}
+
 TEST(DiscInfoRealDiscs, SeededFuzzOverMutatedTables)
 {
     std::vector<FakeDisc> seeds;

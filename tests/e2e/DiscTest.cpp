@@ -236,31 +236,6 @@ TEST_F(Discs, TheDroppedListIsWideEnoughForItsLongestItem)
     SendMessageA(Item(app, 103), CB_SHOWDROPDOWN, FALSE, 0);
 }
 
-// A drive whose VIDEO_TS.IFO never answers: the window starts, answers,
-// plays and closes all the same.
-class BlockedDrive : public E2eTest {};
-
-TEST_F(BlockedDrive, AReadThatNeverEndsHoldsNothingUp)
-{
-    DWORD started = GetTickCount();
-    app = Start();
-    EXPECT_LT(GetTickCount() - started, 10000u);
-    DWORD_PTR result = 0;
-    EXPECT_NE(0, SendMessageTimeoutA(app.Window, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result));
-    EXPECT_EQ("-", Text(Item(app, 108)));
-    EXPECT_EQ("2", ItemText(app, 103, 3));
-
-    Choose(app, 101, 1);  // another read, stuck as well
-    Choose(app, 103, 3);
-    ClickAsync(app, IDOK);
-    EXPECT_EQ("dvdsimple:///D:#2:0", WaitForVlcCall(1).Args.at(1));
-    ExpectIdle();
-    ClickAsync(app, 6);
-    WaitForVlcCall(2);
-    ExpectIdle();
-    CloseAndConfirm(app);
-}
-
 // A disc of one title, and a drive without a disc.
 class OneTitle : public Discs {};
 

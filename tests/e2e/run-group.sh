@@ -6,8 +6,11 @@
 # VIDEO_TS ("d", "de"), or such items separated by commas, each with what it
 # holds: "d=FOLDER" puts FOLDER into the drive, "d=sample" (or sets, sets20,
 # one) a sample disc that the sample_discs fixture made under <build>/media,
-# "d=fifo" a VIDEO_TS.IFO that blocks whoever reads it, as a drive that never
-# answers ("d=sample,e,f=/tmp/disc").
+# "d=fuse:sample" such a disc behind a FUSE file system whose reads wait as
+# the test tells it (tests/e2e/fuse_drive.py), a drive that is slow or never
+# answers ("d=sample,e,f=/tmp/disc"). The test finds the control and the log
+# of drive D's in E2E_FUSE_D_CONTROL and E2E_FUSE_D_LOG; without a /dev/fuse
+# it may open or python3-fusepy the group is skipped (exit code 77).
 # PROGRAM runs on Wine with E2E_TESMORA and E2E_FAKE_VLC set; PROGRAM
 # "screenshot" instead photographs the window into <build>/screenshots/NAME.png.
 set -euo pipefail
@@ -19,6 +22,10 @@ base=$WINEPREFIX
 wine_ensure_prefix
 
 group=$TESMORA_BUILD/e2e/$name
+# A FUSE drive left mounted by a run that was killed.
+while read -r _ m _; do
+  case $m in "$group"/*) fusermount3 -u -z "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || true ;; esac
+done </proc/mounts
 rm -rf "$group"
 mkdir -p "$group"
 # Hard links make the copy instant; the registry files are copied for real so
@@ -31,10 +38,49 @@ export LANG=$lang
 exec 3>"$group/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
 xvfb=$!
-cleanup() { wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true; }
+fuse_pids=() fuse_mounts=()
+cleanup() {
+  # A read that waits holds its process until it is answered: ending the
+  # file system answers every one of them, and the mount goes with it.
+  for pid in "${fuse_pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+  wineserver -k 2>/dev/null || true
+  for m in "${fuse_mounts[@]}"; do
+    fusermount3 -u "$m" 2>/dev/null || fusermount3 -u -z "$m" 2>/dev/null || true
+  done
+  kill "$xvfb" 2>/dev/null || true
+}
 trap cleanup EXIT
+trap 'exit 143' TERM INT
 for _ in $(seq 1 100); do [ -s "$group/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -1 "$group/display")"
+
+winpath() { local p=$1; echo "Z:${p//\//\\}"; }
+
+# Drive d as a FUSE mount of a sample disc at mountpoint.
+mount_fuse_drive() {
+  local d=$1 sample=$2 mountpoint=$3
+  if [ ! -r /dev/fuse ] || [ ! -w /dev/fuse ]; then
+    echo "run-group: $name skipped: no /dev/fuse that this user may open, so no slow or stuck drive can be made here"
+    exit 77
+  fi
+  if ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then
+    echo "run-group: $name skipped: python3-fusepy is not installed"
+    exit 77
+  fi
+  local control=$group/fuse-$d.control log=$group/fuse-$d.log
+  mkdir -p "$mountpoint"
+  printf 'source=%s\ndelay=0\n' "$TESMORA_BUILD/media/$sample" >"$control"
+  : >"$log"
+  /usr/bin/python3 "$here/fuse_drive.py" "$mountpoint" "$control" "$log" \
+    >"$group/fuse-$d.out" 2>&1 &
+  fuse_pids+=($!)
+  disown  # its end, by cleanup, needs no notice
+  fuse_mounts+=("$mountpoint")
+  for _ in $(seq 1 100); do [ -d "$mountpoint/VIDEO_TS" ] && break; sleep 0.05; done
+  [ -d "$mountpoint/VIDEO_TS" ] || { echo "run-group: FUSE drive $d not mounted" >&2; cat "$group/fuse-$d.out" >&2; exit 2; }
+  local upper=${d^^}
+  export "E2E_FUSE_${upper}_CONTROL=$(winpath "$control")" "E2E_FUSE_${upper}_LOG=$(winpath "$log")"
+}
 
 if [ "$drives" != none ]; then
   if [[ $drives == *[=,]* ]]; then
@@ -50,7 +96,9 @@ if [ "$drives" != none ]; then
     case $holds in
       "") mkdir -p "$disc/VIDEO_TS" ;;
       /*) disc=$holds ;;
-      fifo) mkdir -p "$disc/VIDEO_TS" && mkfifo "$disc/VIDEO_TS/VIDEO_TS.IFO" ;;
+      fuse:*)
+        mount_fuse_drive "$d" "${holds#fuse:}" "$disc"
+        ;;
       *)
         disc=$TESMORA_BUILD/media/$holds
         [ -d "$disc/VIDEO_TS" ] || { echo "run-group: no sample disc $disc" >&2; exit 2; }
@@ -64,7 +112,6 @@ if [ "$drives" != none ]; then
   wineserver -w 2>/dev/null || true
 fi
 
-winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 export E2E_TESMORA; E2E_TESMORA=$(winpath "$TESMORA_BUILD/Tesmora.exe")
 export E2E_FAKE_VLC; E2E_FAKE_VLC=$(winpath "$TESMORA_BUILD/tests/e2e/fake_vlc.exe")
 

@@ -112,13 +112,39 @@ protected:
     }
 };
 
-TEST_F(MainWindow, ADiscLeavingIsForgottenAtOnceAndOneArrivingIsRead)
+int ReadsUnderWay()
+{
+    int count = 0;
+    for (const DiscReadResult* read : AppState.DiscReads)
+        count += read != NULL;
+    return count;
+}
+
+TEST_F(MainWindow, ADiscLeavingOrArrivingIsForgottenAtOnceAndTheNewOneRead)
 {
     SendVolume(DBT_DEVICEREMOVECOMPLETE, kDriveD, DBTF_MEDIA);
     EXPECT_TRUE(Bare());
     SendVolume(DBT_DEVICEARRIVAL, kDriveD | kDriveE, DBTF_MEDIA);
     EXPECT_TRUE(PumpUntil(Labelled));
     EXPECT_EQ("DVD in D: 3 titles, the longest is 3 (0:00:08)", Status());
+    // Another disc may have come in, whatever the old one was.
+    SendVolume(DBT_DEVICEARRIVAL, kDriveD, DBTF_MEDIA);
+    EXPECT_TRUE(Bare());
+    EXPECT_TRUE(PumpUntil(Labelled));
+}
+
+TEST_F(MainWindow, EveryRequestIsAnsweredByOneReadOfTheDriveAtATime)
+{
+    // More requests than there are slots, each while the drive is read.
+    SendVolume(DBT_DEVICEREMOVECOMPLETE, kDriveD, DBTF_MEDIA);
+    for (int i = 0; i < 12; ++i) {
+        SendMessageA(Window, WM_READ_DISC, 0, 0);
+        EXPECT_EQ(1, ReadsUnderWay()) << "request " << i + 1;
+    }
+    EXPECT_TRUE(Bare());
+    EXPECT_TRUE(PumpUntil(Labelled));
+    EXPECT_TRUE(PumpUntil([] { return ReadsUnderWay() == 0; }));
+    EXPECT_EQ(0, AppState.DiscWanted);
 }
 
 TEST_F(MainWindow, OnlyADiscInTheSourceDriveCounts)
