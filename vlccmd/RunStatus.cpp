@@ -8,7 +8,7 @@ namespace {
 
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-void AppendUnsigned(char* out, size_t cap, unsigned long long value)
+void AppendUnsigned(char* out, size_t cap, unsigned value)
 {
     char digits[24];
     size_t n = sizeof digits;
@@ -37,61 +37,71 @@ size_t SkipBlanks(const char* text, size_t at, size_t length)
     return at;
 }
 
-// A JSON number at text[at]; false when there is none or it is not ended
-// within length (a cut answer would read a shorter number).
-bool ReadNumber(const char* text, size_t at, size_t length, double* value)
+// Saturating, for counts of digits and exponents from outside.
+int Bounded(int value)
 {
-    bool negative = at < length && text[at] == '-';
+    return value > 100000 ? 100000 : (value < -100000 ? -100000 : value);
+}
+
+// The JSON number at text[at] as a percentage, floored and at most 100;
+// kNoPercent when it is not above 0, or not a number ended within length (a
+// cut answer would read a shorter one). Worked out in decimal digits: the
+// value is 0.D times 10 to the power point, D its first significant digits.
+int ReadPercent(const char* text, size_t at, size_t length)
+{
+    const bool negative = at < length && text[at] == '-';
     if (negative)
         ++at;
     if (at >= length || !IsDigit(text[at]))
-        return false;
-    double mantissa = 0;
-    int scale = 0;
-    for (; at < length && IsDigit(text[at]); ++at) {
-        if (mantissa < 1e17)
-            mantissa = mantissa * 10 + (text[at] - '0');
-        else
-            ++scale;
-    }
-    if (at < length && text[at] == '.') {
-        ++at;
-        if (at >= length || !IsDigit(text[at]))
-            return false;
-        for (; at < length && IsDigit(text[at]); ++at) {
-            if (mantissa < 1e17) {
-                mantissa = mantissa * 10 + (text[at] - '0');
-                --scale;
-            }
+        return kNoPercent;
+    char digits[3] = {'0', '0', '0'};
+    int kept = 0;
+    int point = 0;
+    bool fraction = false;
+    for (; at < length; ++at) {
+        const char c = text[at];
+        if (c == '.' && !fraction) {
+            fraction = true;
+            if (at + 1 >= length || !IsDigit(text[at + 1]))
+                return kNoPercent;
+            continue;
         }
+        if (!IsDigit(c))
+            break;
+        const bool leadingZero = kept == 0 && c == '0';
+        if (!leadingZero && kept < 3)
+            digits[kept++] = c;
+        if (fraction && leadingZero)
+            point = Bounded(point - 1);
+        else if (!fraction && !leadingZero)
+            point = Bounded(point + 1);
     }
     if (at < length && (text[at] == 'e' || text[at] == 'E')) {
         ++at;
-        bool down = at < length && text[at] == '-';
+        const bool down = at < length && text[at] == '-';
         if (at < length && (text[at] == '-' || text[at] == '+'))
             ++at;
         if (at >= length || !IsDigit(text[at]))
-            return false;
+            return kNoPercent;
         int exponent = 0;
-        for (; at < length && IsDigit(text[at]); ++at) {
-            if (exponent < 1000)
-                exponent = exponent * 10 + (text[at] - '0');
-        }
-        scale += down ? -exponent : exponent;
+        for (; at < length && IsDigit(text[at]); ++at)
+            exponent = Bounded(exponent * 10 + (text[at] - '0'));
+        point = Bounded(point + (down ? -exponent : exponent));
     }
     if (at >= length || !(IsBlank(text[at]) || text[at] == ',' || text[at] == '}'))
-        return false;
-    // Beyond these the value is 0 or far above 1 for any mantissa kept.
-    if (scale < -40)
-        scale = -40;
-    if (scale > 40)
-        scale = 40;
-    for (; scale > 0; --scale)
-        mantissa *= 10;
-    for (; scale < 0; ++scale)
-        mantissa /= 10;
-    *value = negative ? -mantissa : mantissa;
-    return true;
+        return kNoPercent;
+    if (negative || kept == 0)
+        return kNoPercent;
+    // Hundredths are the first point + 2 digits of D.
+    const int whole = point + 2;
+    if (whole <= 0)
+        return 0;
+    if (whole > 3)
+        return 100;
+    int percent = 0;
+    for (int i = 0; i < whole; ++i)
+        percent = percent * 10 + (digits[i] - '0');
+    return percent > 100 ? 100 : percent;
 }
 
 // The index after the string that starts with the quote at text[at], or
@@ -122,16 +132,6 @@ size_t BodyOfOkAnswer(const char* response, size_t length)
             return at + 4;
     }
     return length;
-}
-
-int PercentOf(double position)
-{
-    if (!(position > 0))
-        return kNoPercent;
-    if (position >= 1)
-        return 100;
-    // 0.29 is 28.999... hundredths as a double.
-    return static_cast<int>(position * 100 + 1e-6);
 }
 
 }  // namespace
@@ -194,10 +194,7 @@ int ParseStatusPercent(const char* response, size_t length)
                 depth == 1 && end - at == 10 && memcmp(response + at, "\"position\"", 10) == 0;
             at = SkipBlanks(response, end, length);
             if (isPosition && at < length && response[at] == ':') {
-                double position = 0;
-                at = SkipBlanks(response, at + 1, length);
-                return ReadNumber(response, at, length, &position) ? PercentOf(position)
-                                                                   : kNoPercent;
+                return ReadPercent(response, SkipBlanks(response, at + 1, length), length);
             }
             continue;
         }
@@ -215,21 +212,23 @@ int ParseStatusPercent(const char* response, size_t length)
 void FormatByteSize(unsigned long long bytes, bool decimalComma, char* out, size_t cap)
 {
     const char* const units[] = {" KB", " MB", " GB"};
-    const int unitCount = 3;
-    unsigned long long unit = 1024;
+    const int lastUnit = 2;
+    // Shifts, as each unit is a power of two: no 64-bit division is needed.
     int index = 0;
     unsigned long long tenths = 0;
-    for (;;) {
-        tenths = bytes / unit * 10 + ((bytes % unit) * 10 + unit / 2) / unit;
+    for (;; ++index) {
+        const int shift = 10 * (index + 1);
+        const unsigned long long whole = bytes >> shift;
+        const unsigned long long rest = bytes & ((1ull << shift) - 1);
+        tenths = whole * 10 + ((rest * 10 + (1ull << (shift - 1))) >> shift);
         // 1,023.96 KB rounds to 1,024.0: that is 1.0 MB.
-        if (tenths < 10240 || index == unitCount - 1)
+        if (tenths < 10240 || index == lastUnit)
             break;
-        unit *= 1024;
-        ++index;
     }
+    const unsigned shown = tenths > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<unsigned>(tenths);
     CopyText(out, cap, "");
-    AppendUnsigned(out, cap, tenths / 10);
+    AppendUnsigned(out, cap, shown / 10);
     AppendText(out, cap, decimalComma ? "," : ".");
-    AppendUnsigned(out, cap, tenths % 10);
+    AppendUnsigned(out, cap, shown % 10);
     AppendText(out, cap, units[index]);
 }

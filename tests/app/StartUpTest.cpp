@@ -176,7 +176,7 @@ TEST(StartUp, InitialStateOfTheRecord)
     EXPECT_FALSE(AppState.IsBusy);
     EXPECT_FALSE(AppState.ModalOpen);
     EXPECT_EQ(8192u, sizeof AppState.ParamsText);
-    EXPECT_EQ(9239u, sizeof AppState.CommandLine);
+    EXPECT_EQ(9399u, sizeof AppState.CommandLine);
     EXPECT_EQ(1025u, sizeof AppState.OutputFile);
     EXPECT_EQ(1025u, sizeof AppState.AboutText);
     EXPECT_EQ(256u, sizeof AppState.AudioCodecSpec);

@@ -115,7 +115,8 @@ TEST(RunStatus, HugeAndLongNumbersStayInRange)
     EXPECT_EQ(100, Percent(head + "1e999999999}"));
     EXPECT_EQ(0, Percent(head + "1e-999999999}"));
     EXPECT_EQ(100, Percent(head + std::string(400, '9') + "}"));
-    EXPECT_EQ(13, Percent(head + "0.12" + std::string(400, '9') + "}"));
+    EXPECT_EQ(12, Percent(head + "0.12" + std::string(400, '9') + "}"));
+    EXPECT_EQ(12, Percent(head + "0." + std::string(400, '0') + "12e400}"));
     EXPECT_EQ(kNoPercent, Percent(head + "-" + std::string(400, '9') + "}"));
 }
 
@@ -159,7 +160,7 @@ TEST(RunStatus, SizesWithOneDecimalFromKilobytes)
         {1048576, "1.0 MB", "1,0 MB"},
         {12897485, "12.3 MB", "12,3 MB"},
         {1073741824ull * 4 + 429496730ull, "4.4 GB", "4,4 GB"},
-        {18446744073709551615ull, "17179869184.0 GB", "17179869184,0 GB"},
+        {18446744073709551615ull, "429496729.5 GB", "429496729,5 GB"},  // shown at most
         {0, "0.0 KB", "0,0 KB"},
     };
     for (const SizeCase& c : cases) {
