@@ -78,10 +78,10 @@ TEST_F(German, ConvertQuestionAndErrorBoxes)
     ASSERT_TRUE(box != NULL);
     EXPECT_EQ("Fehler:  VLC nicht gefunden? -> https://www.videolan.org/vlc/\r\r" +
                   std::string(kQuotedVlc) + Text(Item(app, 107)),
-              BoxText(box));
+              WithoutHttpOptions(BoxText(box)));
     Answer(box, IDOK);
     ExpectIdle();
-    ExpectInputsEnabled(true);
+    ExpectEnabledAfterRun();
 }
 
 TEST_F(German, ConversionThatWroteNothing)

@@ -44,8 +44,8 @@ TEST_F(Play, DvdTitleWhileTheWindowWaits)
 
     ReleaseVlc();
     ExpectIdle();
-    // All thirteen, the option controls of method 0 included.
-    ExpectInputsEnabled(true);
+    // Method 0's options stay disabled, as the method has them.
+    ExpectEnabledAfterRun();
     EXPECT_EQ(1, VlcCallCount());
 }
 
@@ -155,7 +155,7 @@ TEST_F(Convert, EachMethodAsVlcReceivesIt)
         ExpectInputsEnabled(false);
         ReleaseVlc();
         ExpectIdle();
-        ExpectInputsEnabled(true);
+        ExpectEnabledAfterRun();
     }
     CloseAndConfirm(app);
     ExpectSaved(4, 1, 3, 0, 2);

@@ -235,7 +235,7 @@ TEST_F(RealVlc, PlayEndedFromOutside)
         }
         EXPECT_TRUE(WaitUntil([&] { return Enabled(app, IDOK); }, 20000));
         ExpectIdleWithoutBox();
-        ExpectInputsEnabled(true);
+        ExpectEnabledAfterRun();
     }
 }
 
