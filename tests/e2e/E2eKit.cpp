@@ -324,9 +324,11 @@ VlcCall WaitForVlcCall(int number)
     const std::string rest = WithoutHttpOptions(call.Line, &http);
     if (!http.Text.empty() && behindPath != std::string::npos &&
         call.Line.compare(behindPath + 2, http.Text.size(), http.Text) == 0) {
+        const std::string head = call.Line.substr(0, behindPath + 2) + http.Text;
+        if (call.Title.compare(0, head.size(), head) == 0)
+            call.Title.erase(behindPath + 2, http.Text.size());
         call.Http = http;
         call.Line = rest;
-        call.Title = WithoutHttpOptions(call.Title);
         if (call.Args.size() > 4 && call.Args[1].compare(0, 16, "--extraintf=http") == 0)
             call.Args.erase(call.Args.begin() + 1, call.Args.begin() + 5);
     }
