@@ -44,6 +44,11 @@ ITaskbarList3* Taskbar()
 
 }  // namespace
 
+void PrepareTaskbarProgress()
+{
+    Taskbar();
+}
+
 void ShowTaskbarProgress(HWND window, int percent)
 {
     if (percent < 0) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-enum { kAskEveryMs = 1000, kGiveUpMs = 500, kFirstStepMs = 2, kLongestStepMs = 64 };
+enum { kAskEveryMs = 1000, kGiveUpMs = 500, kFirstStepMs = 4, kLongestStepMs = 64 };
 enum { kWaiting, kConnecting, kSending, kReceiving };
 
 const char kPasswordChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
