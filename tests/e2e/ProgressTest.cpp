@@ -78,6 +78,13 @@ TEST_F(Progress, PercentagesInStatusAndCaptionThenWhatWasWritten)
     }
     ExpectInputsEnabled(false);
     EXPECT_TRUE(IsIconic(app.Window));
+    // Restored by the user, the window shows it too.
+    PostMessageA(app.Window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !IsIconic(app.Window); }));
+    Sleep(300);
+    RECT area;
+    GetWindowRect(app.Window, &area);
+    EXPECT_TRUE(SaveScreenshot(area, "converting"));
 
     const std::string requests = VlcHttpRequests(1);
     EXPECT_EQ(0u, requests.find("GET /requests/status.json HTTP/1.0\r\n")) << requests;
@@ -88,6 +95,8 @@ TEST_F(Progress, PercentagesInStatusAndCaptionThenWhatWasWritten)
     FinishConversion();
     EXPECT_EQ(kCaption, Text(app.Window));
     EXPECT_EQ("Written: Tesmora-Copy.vob (12.3 MB) on the desktop", Status());
+    Sleep(300);
+    EXPECT_TRUE(SaveScreenshot(area, "written"));
     // A disc read that ends meanwhile leaves it standing; a choice ends it.
     PostMessageA(app.Window, WM_APP + 2, 0, 0);
     Sync(app);
