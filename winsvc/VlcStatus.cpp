@@ -106,16 +106,17 @@ bool MakePassword(char* out)
     return true;
 }
 
-bool Ready(SOCKET socket, bool toWrite, bool* failed)
+// Whether the connection is made; failed when it never will be.
+bool Connected(SOCKET socket, bool* failed)
 {
-    fd_set set;
-    set.fd_count = 1;
-    set.fd_array[0] = socket;
-    fd_set errors = set;
+    fd_set writable;
+    writable.fd_count = 1;
+    writable.fd_array[0] = socket;
+    fd_set errors = writable;
     const timeval now = {0, 0};
-    int ready = sockets.Select(0, toWrite ? NULL : &set, toWrite ? &set : NULL, &errors, &now);
+    int ready = sockets.Select(0, NULL, &writable, &errors, &now);
     *failed = ready < 0 || errors.fd_count != 0;
-    return ready > 0 && set.fd_count != 0;
+    return ready > 0 && writable.fd_count != 0;
 }
 
 bool WouldBlock()
@@ -165,7 +166,7 @@ void Advance(VlcStatusPoll* poll)
 {
     bool failed = false;
     if (poll->Phase == kConnecting) {
-        if (Ready(poll->Socket, true, &failed))
+        if (Connected(poll->Socket, &failed))
             poll->Phase = kSending;
         else if (failed)
             CloseRequest(poll);
