@@ -27,9 +27,9 @@ const char kAboutLinesEnglish[] =
     "- Transcode Movies to MP4/h264\r\n"
     "- Written in C++, built with MinGW-w64\r\n"
     "\r\n"
-    "Hint: DVDs have got a complex structure. Determine\r\n"
-    "numbers of desired titles, audio and subtitles by\r\n"
-    "trying them out.";
+    "Hint: open the Title list to see each title's length\r\n"
+    "and chapters; the longest is usually the film. Audio\r\n"
+    "and Subtitle name each track's language.";
 
 const char kAboutLinesGerman[] =
     "\r\n"
@@ -43,8 +43,9 @@ const char kAboutLinesGerman[] =
     "- Filme zu MP4/h264 transkodieren\r\n"
     "- Written in C++, built with MinGW-w64\r\n"
     "\r\n"
-    "Tipp: DVDs haben eine komplexe Struktur. Nummern von\r\n"
-    "Titel, Audio und Untertitel durch Ausprobieren ermitteln.";
+    "Tipp: Die Titel-Liste zeigt L\xE4nge und Kapitel jedes\r\n"
+    "Titels, der l\xE4ngste ist meist der Film. Audio und\r\n"
+    "Untertitel nennen die Sprache jeder Spur.";
 
 void EnsureTrailingBackslash(char* dir, size_t cap)
 {

@@ -6,7 +6,8 @@
 # shown (median of RUNS starts, the programs taking turns); the processor time
 # of its Wine process up to the window, from the window to the end of the
 # stretch, and over the stretch itself (Tesmora: the fake VLC running SECONDS
-# after a click on Play; the floors: idle as long); its peak memory.
+# after a click on Play, and once more after a click on Convert with the fake
+# VLC's web interface answering; the floors: idle as long); its peak memory.
 # The probe and the fake VLC wait at each mark until this script has read
 # /proc, so every figure starts and ends at its mark.
 # Drive D: holds a readable disc of 2 title sets, E: one of 20; last, the
@@ -25,12 +26,13 @@ done
 export TESMORA_BUILD=$build
 tick=$(getconf CLK_TCK)
 
-labels=(tesmora empty-dialog controls-floor)
-declare -A exe=([tesmora]=$build/Tesmora.exe
+labels=(tesmora tesmora-convert empty-dialog controls-floor)
+declare -A exe=([tesmora]=$build/Tesmora.exe [tesmora-convert]=$build/Tesmora.exe
                 [empty-dialog]=$build/tests/e2e/empty_dialog.exe
                 [controls-floor]=$build/tests/e2e/controls_floor.exe)
-declare -A title=([tesmora]="Tesmora - " [empty-dialog]="Empty - " [controls-floor]="Controls - ")
-declare -A mode=([tesmora]=play [empty-dialog]=idle [controls-floor]=idle)
+declare -A title=([tesmora]="Tesmora - " [tesmora-convert]="Tesmora - " [empty-dialog]="Empty - " [controls-floor]="Controls - ")
+declare -A mode=([tesmora]=play [tesmora-convert]=convert [empty-dialog]=idle
+                 [controls-floor]=idle)
 
 group=$build/e2e/bench
 out=$build/e2e/bench.log
@@ -127,8 +129,8 @@ wait "$runner" || { echo "bench: the probe failed (see $out)" >&2; exit 1; }
 
 # median LABEL: of the window_ms lines; range LABEL: lowest-highest.
 starts() { awk -v l="$1" '$1 == "window_ms" && $2 == l && NF == 3 {print $3}' "$out" | sort -n; }
-median() { starts "$1" | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-range() { starts "$1" | awk 'NR == 1 {lo = $1} {hi = $1} END {print lo "-" hi}'; }
+median() { starts "$1" | awk '{a[NR] = $1} END {print NR ? a[int((NR + 1) / 2)] : "-"}'; }
+range() { starts "$1" | awk 'NR == 1 {lo = $1} {hi = $1} END {print NR ? lo "-" hi : "-"}'; }
 sec() { awk -v t="$1" -v k="$tick" 'BEGIN {printf "%.2f", t / k}'; }
 
 printf '%d starts each, stretch %d s. CPU of the Wine process: s from /proc/PID/stat (1 tick = %s s),\n' \
@@ -153,4 +155,6 @@ done
 echo "window ms: median and range of the starts. CPU up: from the process's start to its window"
 echo "shown; CPU shown-end: from there to the end of the stretch (tesmora: Play, starting VLC, the"
 echo "wait); CPU run: tesmora from the fake VLC's start to its exit, the floors idle as long; peak:"
-echo "VmHWM at the end. CPU and peak are of the one start with the stretch."
+echo "VmHWM at the end. CPU and peak are of the one start with the stretch. tesmora-convert: the"
+echo "same with Convert, asking the fake VLC's web interface for its position once a second (no"
+echo "starts of its own)."

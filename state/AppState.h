@@ -4,6 +4,7 @@
 
 #include "dvdinfo/DiscInfo.h"
 #include "text/TextOps.h"
+#include "vlccmd/RunStatus.h"
 #include "winsvc/DiscRead.h"
 #include "winsvc/VlcLocation.h"
 
@@ -15,8 +16,11 @@ enum {
     // The longest method text (vlccmd/Compose.h) and what the option edits
     // may make of it, cut where they cut.
     kParamsTextCap = kWorkTextCap,
-    // The quoted VLC path, a blank and the Parameters text.
-    kCommandLineCap = kVlcPathCap + kParamsTextCap + 2,
+    // The quoted VLC path, a blank, VLC's web interface for a conversion's
+    // progress and the Parameters text.
+    kCommandLineCap = kVlcPathCap + kHttpOptionsCap + kParamsTextCap + 2,
+    // "Written: " or its German, the output's path, its size and the folder's word.
+    kWrittenStatusCap = kPathTextCap + 96,
     kAboutTextCap = 1025
 };
 
@@ -50,6 +54,7 @@ struct AppStateRecord {
     char NumberText[kLongTextCap];
     char CommandLine[kCommandLineCap];
     char OutputFile[kPathTextCap];
+    char WrittenStatus[kWrittenStatusCap];  // what the last conversion wrote, until the next choice or run
     char AboutText[kAboutTextCap];
     int DriveInt;
     int TitleInt;

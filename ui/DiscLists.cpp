@@ -208,6 +208,11 @@ void ShowDiscLabels(HWND window)
 
 void ShowIdleStatus(HWND window)
 {
+    // What a conversion wrote stands until the next choice or run.
+    if (AppState.WrittenStatus[0] != '\0') {
+        SetDlgItemTextA(window, IDC_STATUS, AppState.WrittenStatus);
+        return;
+    }
     char drive[kDriveTextCap];
     const DiscInfo* disc = SourceDisc(window, drive);
     char status[kDiscStatusCap] = "-";

@@ -52,7 +52,7 @@ const ControlRow kControls[] = {
     {IDC_METHOD, "COMBOBOX", "method", "method", kListStyle, WS_EX_CLIENTEDGE, 80, 75, 355, 160,
      true},
     {IDC_STATUS, "STATIC", "-", "-", kLabelStyle, 0, 80, 102, 470, 20, false},
-    {0, "STATIC", "&Parameters:", "&Parameter:", kLabelStyle, 0, 5, 127, 55, 20, true},
+    {0, "STATIC", "&Parameters:", "&Parameter:", kLabelStyle, 0, 5, 127, 70, 20, true},
     {IDC_PARAMS, "EDIT", "", "",
      WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | ES_AUTOVSCROLL | ES_MULTILINE,
      WS_EX_CLIENTEDGE, 80, 125, 470, 90, true},

@@ -34,19 +34,6 @@ int ReadSaved(const char* name)
     return ReadSettingInt(HKEY_CURRENT_USER, kSettingsKey, name);
 }
 
-bool HasVideoOptions(int method)
-{
-    return method >= 1 && method <= 3;
-}
-
-void ApplyOptionEnabling(HWND window, int method)
-{
-    EnableWindow(GetDlgItem(window, IDC_PAL), HasVideoOptions(method));
-    EnableWindow(GetDlgItem(window, IDC_DEINT), HasVideoOptions(method));
-    EnableWindow(GetDlgItem(window, IDC_AC3), HasVideoOptions(method));
-    EnableWindow(GetDlgItem(window, IDC_720P), method == 3);
-}
-
 bool ChooseFile(HWND window)
 {
     return ChooseVideoFile(window, AppState.VideoFile,
@@ -268,10 +255,14 @@ void OnCommand(HWND window, WPARAM wParam)
 {
     const int id = LOWORD(wParam);
     if (IsList(id)) {
-        if (HIWORD(wParam) == CBN_SELENDOK)
+        if (HIWORD(wParam) == CBN_SELENDOK) {
+            ForgetWrittenStatus(window);
             OnListCommand(window, id);
+        }
         return;
     }
+    if (id == IDC_OPEN || id == IDC_DEINT || id == IDC_720P || id == IDC_AC3 || id == IDC_PAL)
+        ForgetWrittenStatus(window);
     switch (id) {
     case IDOK: OnPlayCommand(window); break;
     case IDCANCEL: OnEndCommand(window, wParam); break;

@@ -17,6 +17,11 @@ void WriteParams(HWND window, const char* text)
     SetDlgItemTextA(window, IDC_PARAMS, text);
 }
 
+bool HasVideoOptions(int method)
+{
+    return method >= 1 && method <= 3;
+}
+
 // The De-int. box undoes the user's click and says so with a beep.
 void RefuseDeinterlace(HWND window)
 {
@@ -25,6 +30,14 @@ void RefuseDeinterlace(HWND window)
 }
 
 }  // namespace
+
+void ApplyOptionEnabling(HWND window, int method)
+{
+    EnableWindow(GetDlgItem(window, IDC_PAL), HasVideoOptions(method));
+    EnableWindow(GetDlgItem(window, IDC_DEINT), HasVideoOptions(method));
+    EnableWindow(GetDlgItem(window, IDC_AC3), HasVideoOptions(method));
+    EnableWindow(GetDlgItem(window, IDC_720P), method == 3);
+}
 
 void OnDeinterlaceCommand(HWND window)
 {

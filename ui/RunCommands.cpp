@@ -1,17 +1,24 @@
 #include "ui/RunCommands.h"
 
+#include <string.h>
+
 #include "state/AppState.h"
 #include "text/TextOps.h"
 #include "ui/ControlIds.h"
 #include "ui/DiscLists.h"
 #include "ui/Lists.h"
+#include "ui/OptionCommands.h"
 #include "ui/Params.h"
 #include "vlccmd/Compose.h"
 #include "vlccmd/Outcome.h"
+#include "vlccmd/RunStatus.h"
+#include "winsvc/Desktop.h"
 #include "winsvc/FileEnv.h"
 #include "winsvc/ProcessRunner.h"
 #include "winsvc/Settings.h"
 #include "winsvc/Shell.h"
+#include "winsvc/Taskbar.h"
+#include "winsvc/VlcStatus.h"
 
 namespace {
 
@@ -41,9 +48,103 @@ void SendSysCommand(HWND window, WPARAM command)
     SendMessageA(window, WM_SYSCOMMAND, command, 0);
 }
 
-int RunCommandLine()
+int RunCommandLine(RunTick tick = NULL, void* tickContext = NULL)
 {
-    return RunVlc(AppState.CommandLine, "Tesmora", true, kConsoleColours, SW_SHOWNORMAL);
+    return RunVlc(AppState.CommandLine, "Tesmora", true, kConsoleColours, SW_SHOWNORMAL, tick,
+                  tickContext);
+}
+
+// A conversion under way, as far as VLC has told.
+struct ConvertProgress {
+    HWND Window;
+    int Shown;  // the percentage on show, kNoPercent for none
+    char Caption[kShortTextCap];  // the window's own caption
+};
+
+// Outside the stack: it holds VLC's whole answer.
+VlcStatusPoll statusPoll;
+
+// "Converting . . . 34 %    [...]"; without a percentage, the text of old.
+void ShowConvertStatus(HWND window, int percent)
+{
+    char text[kShortTextCap];
+    CopyText(text, sizeof text, Localized("Converting . . .", "Am Konvertieren . . ."));
+    if (percent != kNoPercent)
+        AppendFormattedInt(text, sizeof text, " %i %", percent);
+    AppendText(text, sizeof text,
+               Localized("    [wait or interrupt VLC to stop]", "    [Warten oder VLC beenden]"));
+    SetStatus(window, text);
+}
+
+// The status line, the caption and so the minimised window's taskbar button,
+// and where Windows draws one, the button's own bar.
+void ShowProgress(ConvertProgress* progress, int percent)
+{
+    progress->Shown = percent;
+    ShowConvertStatus(progress->Window, percent);
+    char caption[kShortTextCap + 16] = "";
+    AppendFormattedInt(caption, sizeof caption, "%i % - ", percent);
+    AppendText(caption, sizeof caption, progress->Caption);
+    SetWindowTextA(progress->Window, caption);
+    ShowTaskbarProgress(progress->Window, percent);
+}
+
+DWORD OnConvertTick(void* context)
+{
+    ConvertProgress* progress = static_cast<ConvertProgress*>(context);
+    const DWORD next = StepVlcStatus(&statusPoll);
+    if (statusPoll.Percent != progress->Shown)
+        ShowProgress(progress, statusPoll.Percent);
+    return next;
+}
+
+void EndProgress(ConvertProgress* progress)
+{
+    EndVlcStatus(&statusPoll);
+    if (progress->Shown == kNoPercent)
+        return;
+    SetWindowTextA(progress->Window, progress->Caption);
+    ShowTaskbarProgress(progress->Window, kNoPercent);
+}
+
+// AppState.CommandLine for Convert: with VLC's web interface, on the
+// loopback address and a password of this run, when the sockets allow it.
+bool BuildConvertCommand()
+{
+    if (!PrepareVlcStatus(&statusPoll)) {
+        BuildCommandLine(AppState.ParamsText);
+        return false;
+    }
+    // ole32 loads here rather than while VLC works: on Wine some 8 ms and 4 MB.
+    PrepareTaskbarProgress();
+    char options[kHttpOptionsCap];
+    ComposeHttpOptions(statusPoll.Port, statusPoll.Password, options, sizeof options);
+    BuildCommandLine(options);
+    AppendText(AppState.CommandLine, sizeof AppState.CommandLine, AppState.ParamsText);
+    return true;
+}
+
+// "Written: NAME (12.3 MB) on the desktop", or with the whole path when the
+// file is elsewhere.
+void KeepWrittenStatus(unsigned long long bytes)
+{
+    char folder[kPathTextCap];
+    FolderOfPath(AppState.OutputFile, folder, sizeof folder);
+    const bool onDesktop = IsDesktopFolder(folder);
+    const size_t folderLength = strlen(folder);
+    const char* name = AppState.OutputFile;
+    if (folderLength < strlen(name))
+        name += folderLength + 1;
+    char size[kSizeTextCap];
+    FormatByteSize(bytes, AppState.IsGerman, size, sizeof size);
+    char* status = AppState.WrittenStatus;
+    CopyText(status, kWrittenStatusCap, Localized("Written: ", "Geschrieben: "));
+    AppendText(status, kWrittenStatusCap, onDesktop ? name : AppState.OutputFile);
+    AppendText(status, kWrittenStatusCap, " (");
+    AppendText(status, kWrittenStatusCap, size);
+    AppendText(status, kWrittenStatusCap, ")");
+    if (onDesktop)
+        AppendText(status, kWrittenStatusCap, Localized(" on the desktop", " auf dem Desktop"));
 }
 
 void ShowVlcError(HWND window, const char* message, const char* caption)
@@ -57,16 +158,21 @@ void ShowVlcError(HWND window, const char* message, const char* caption)
     MessageBoxA(window, error.Text, caption, MB_ICONHAND);
 }
 
+enum ConvertOutcome { kOutputUnknown, kOutputMissing, kOutputWritten };
+
 // VLC 3 ends with 0 whatever happened; only the file tells. A destination
 // edited by hand is not known, so it is not looked at.
-bool ConversionWroteNothing()
+ConvertOutcome JudgeOutput()
 {
     if (AppState.IsEnding || !HoldsComposedDestination(AppState.ParamsText, AppState.LastMethod,
                                                           AppState.OutputFile))
-        return false;
+        return kOutputUnknown;
     unsigned long long bytes = 0;
     bool exists = ReadFileSize(AppState.OutputFile, &bytes);
-    return !IsUsableOutput(exists, bytes);
+    if (!IsUsableOutput(exists, bytes))
+        return kOutputMissing;
+    KeepWrittenStatus(bytes);
+    return kOutputWritten;
 }
 
 void ShowNoOutputBox(HWND window)
@@ -99,12 +205,14 @@ void ShowRunOver(HWND window)
     SendSysCommand(window, SC_RESTORE);
 }
 
-// What both commands do when VLC has ended: idle again, and restored.
+// What both commands do when VLC has ended: idle again, and restored, the
+// options as the method has them.
 void ReturnToIdle(HWND window)
 {
     ShowRunOver(window);
     PumpMessages();
     SetInputsEnabled(window, true);
+    ApplyOptionEnabling(window, AppState.LastMethod);
 }
 
 // A title above the disc's last, still as composed: VLC would convert the
@@ -173,8 +281,17 @@ void SetInputsEnabled(HWND window, bool enable)
         EnableWindow(GetDlgItem(window, id), enable);
 }
 
+void ForgetWrittenStatus(HWND window)
+{
+    if (AppState.WrittenStatus[0] == '\0')
+        return;
+    AppState.WrittenStatus[0] = '\0';
+    ShowIdleStatus(window);
+}
+
 void OnPlayCommand(HWND window)
 {
+    AppState.WrittenStatus[0] = '\0';
     SetInputsEnabled(window, false);
     BuildPlayCommand(window);
     SetStatus(window, Localized("Playing DVD . . .     [wait or interrupt VLC to stop]",
@@ -192,20 +309,26 @@ void OnConvertCommand(HWND window)
     AppState.LastMethod = ListSelection(window, IDC_METHOD);
     AppState.DriveInt = ListSelection(window, IDC_DRIVE);
     GetDlgItemTextA(window, IDC_PARAMS, AppState.ParamsText, sizeof AppState.ParamsText);
-    BuildCommandLine(AppState.ParamsText);
     if (TitleNotOnDisc(window) || OverwriteDeclined(window))
         return;
 
+    AppState.WrittenStatus[0] = '\0';
+    const bool watched = BuildConvertCommand();
     SetInputsEnabled(window, false);
-    SetStatus(window, Localized("Converting . . .    [wait or interrupt VLC to stop]",
-                                "Am Konvertieren . . .    [Warten oder VLC beenden]"));
+    ShowConvertStatus(window, kNoPercent);
     SendSysCommand(window, SC_MINIMIZE);
     PumpMessages();
-    if (RunCommandLine() != 0) {
+    ConvertProgress progress;
+    progress.Window = window;
+    progress.Shown = kNoPercent;
+    GetWindowTextA(window, progress.Caption, sizeof progress.Caption);
+    const int result = RunCommandLine(watched ? OnConvertTick : NULL, &progress);
+    EndProgress(&progress);
+    if (result != 0) {
         ShowRunOver(window);
         ShowVlcError(window, Localized("Error:  VLC not found?", "Fehler:  VLC nicht gefunden?"),
                      Localized("E R R O R", "F E H L E R"));
-    } else if (ConversionWroteNothing()) {
+    } else if (JudgeOutput() == kOutputMissing) {
         ShowRunOver(window);
         ShowNoOutputBox(window);
     }

@@ -48,16 +48,29 @@ void DispatchWaiting()
     }
 }
 
-// Sleeps until the child ends or a message arrives, so the window stays alive
-// without taking a processor from the child.
-void WaitDispatching(HANDLE process)
+// Sleeps until the child ends, a message arrives or the tick is due, so the
+// window stays alive without taking a processor from the child.
+void WaitDispatching(HANDLE process, RunTick tick, void* tickContext)
 {
+    DWORD tickAt = GetTickCount();
     for (;;) {
-        DWORD woken = MsgWaitForMultipleObjectsEx(1, &process, INFINITE, QS_ALLINPUT,
+        DWORD timeout = INFINITE;
+        if (tick != NULL) {
+            // Signed, so that it stays right when the count wraps.
+            LONG left = static_cast<LONG>(tickAt - GetTickCount());
+            if (left <= 0) {
+                const DWORD next = tick(tickContext);
+                tickAt = GetTickCount() + next;
+                left = static_cast<LONG>(next);
+            }
+            timeout = static_cast<DWORD>(left);
+        }
+        DWORD woken = MsgWaitForMultipleObjectsEx(1, &process, timeout, QS_ALLINPUT,
                                                   MWMO_INPUTAVAILABLE);
-        if (woken != WAIT_OBJECT_0 + 1)
+        if (woken == WAIT_OBJECT_0 + 1)
+            DispatchWaiting();
+        else if (woken != WAIT_TIMEOUT)
             break;
-        DispatchWaiting();
     }
     WaitForSingleObject(process, INFINITE);
 }
@@ -65,7 +78,7 @@ void WaitDispatching(HANDLE process)
 }  // namespace
 
 int RunVlc(const char* commandLine, const char* titleSuffix, bool wait,
-           BYTE fillAttribute, WORD showWindow)
+           BYTE fillAttribute, WORD showWindow, RunTick tick, void* tickContext)
 {
     char directory[kDirectoryCap];
     DWORD length = GetCurrentDirectoryA(kDirectoryCap, directory);
@@ -95,7 +108,7 @@ int RunVlc(const char* commandLine, const char* titleSuffix, bool wait,
         return -1;
 
     if (wait)
-        WaitDispatching(child.hProcess);
+        WaitDispatching(child.hProcess, tick, tickContext);
     DWORD exitCode = 0;
     GetExitCodeProcess(child.hProcess, &exitCode);
     CloseHandle(child.hProcess);

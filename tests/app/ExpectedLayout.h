@@ -33,7 +33,7 @@ const ExpectedControl kExpectedControls[] = {
     {0, "Static", "&Format:", "&Format:", 0x50020000, 0, 5, 77, 125, 20, true},
     {106, "ComboBox", "method", "method", 0x50210A03, 0x200, 80, 75, 355, 160, true},
     {108, "Static", "-", "-", 0x50020000, 0, 80, 102, 470, 20, false},
-    {0, "Static", "&Parameters:", "&Parameter:", 0x50020000, 0, 5, 127, 55, 20, true},
+    {0, "Static", "&Parameters:", "&Parameter:", 0x50020000, 0, 5, 127, 70, 20, true},
     {107, "Edit", "", "", 0x50210044, 0x200, 80, 125, 470, 90, true},
 };
 

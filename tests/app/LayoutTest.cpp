@@ -103,6 +103,17 @@ void ExpectLayout(bool german)
             EXPECT_EQ(guiFont, font);
         else
             EXPECT_EQ(static_cast<HGDIOBJ>(NULL), font);
+        // A label shows its whole text on one line in its font (the test's
+        // prefix has Windows' fonts, whose metrics are Windows' own).
+        if (e.Id == 0 && e.GuiFont) {
+            HDC dc = GetDC(control);
+            HGDIOBJ old = SelectObject(dc, font);
+            RECT needed = {0, 0, 0, 0};
+            DrawTextA(dc, german ? e.German : e.English, -1, &needed, DT_CALCRECT | DT_SINGLELINE);
+            SelectObject(dc, old);
+            ReleaseDC(control, dc);
+            EXPECT_LE(needed.right, e.Width) << "the label is cut";
+        }
         control = GetWindow(control, GW_HWNDNEXT);
     }
     EXPECT_EQ(static_cast<HWND>(NULL), control) << "more controls than expected";

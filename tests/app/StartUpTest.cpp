@@ -134,15 +134,18 @@ TEST(StartUp, AboutTextInBothLanguages)
     std::string english = AppState.AboutText;
 
     EXPECT_TRUE(StartsWith(german, "Tesmora - DVD kopieren mit VLC\r\n\r\nVersion 2.6.0.1\r\n"));
-    EXPECT_TRUE(EndsWith(german, "durch Ausprobieren ermitteln."));
+    EXPECT_TRUE(EndsWith(german, "\r\n\r\nTipp: Die Titel-Liste zeigt L\xE4nge und Kapitel jedes\r\n"
+                                 "Titels, der l\xE4ngste ist meist der Film. Audio und\r\n"
+                                 "Untertitel nennen die Sprache jeder Spur."));
     EXPECT_TRUE(StartsWith(english, "Tesmora - Copy DVDs with VLC\r\n\r\nVersion 2.6.0.1\r\n"));
-    EXPECT_TRUE(EndsWith(english, "\r\ntrying them out."));
-    EXPECT_NE(std::string::npos, english.find("a complex structure"));
+    EXPECT_TRUE(EndsWith(english, "\r\n\r\nHint: open the Title list to see each title's length\r\n"
+                                  "and chapters; the longest is usually the film. Audio\r\n"
+                                  "and Subtitle name each track's language."));
     EXPECT_NE(std::string::npos, english.find("\r\n\xA0\xA0\xA0here:\thttps://"));
     EXPECT_NE(std::string::npos, german.find("\r\n\xA0\xA0\xA0hier:\thttps://"));
     EXPECT_NE(std::string::npos,
               english.find("\r\n\r\n-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-\r\n- Copy"));
-    // 14 lines in English, 13 in German, after the title line.
+    // 14 lines in each language after the title line.
     auto lines = [](const std::string& s) {
         size_t n = 1;
         for (size_t p = s.find("\r\n"); p != std::string::npos; p = s.find("\r\n", p + 2))
@@ -150,7 +153,7 @@ TEST(StartUp, AboutTextInBothLanguages)
         return n;
     };
     EXPECT_EQ(15u, lines(english));
-    EXPECT_EQ(14u, lines(german));
+    EXPECT_EQ(15u, lines(german));
     EXPECT_LT(english.size(), 513u);
     EXPECT_LT(german.size(), 513u);
 }
@@ -176,7 +179,7 @@ TEST(StartUp, InitialStateOfTheRecord)
     EXPECT_FALSE(AppState.IsBusy);
     EXPECT_FALSE(AppState.ModalOpen);
     EXPECT_EQ(8192u, sizeof AppState.ParamsText);
-    EXPECT_EQ(9239u, sizeof AppState.CommandLine);
+    EXPECT_EQ(9399u, sizeof AppState.CommandLine);
     EXPECT_EQ(1025u, sizeof AppState.OutputFile);
     EXPECT_EQ(1025u, sizeof AppState.AboutText);
     EXPECT_EQ(256u, sizeof AppState.AudioCodecSpec);

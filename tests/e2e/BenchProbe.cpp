@@ -8,8 +8,10 @@
 // then LABEL-shown, LABEL-start, LABEL-end and LABEL-peak, at each of which the
 // writer waits for MARK.ack, so the script reads /proc at the mark itself.
 // MODE "play" clicks Play 0.5 s after the window shows, with the fake VLC
-// running SECONDS and writing LABEL-start and LABEL-end itself; MODE "idle"
-// writes them 0.5 s and 0.5 s + SECONDS after the window shows.
+// running SECONDS and writing LABEL-start and LABEL-end itself; MODE
+// "convert" clicks Convert instead, the fake VLC's web interface answering
+// with a rising position, and takes no part in the rounds of starts; MODE
+// "idle" writes them 0.5 s and 0.5 s + SECONDS after the window shows.
 // Last, for the program in MODE "play", RELABELS drive choices each way
 // between D: (a disc of 2 title sets) and E: (one of 20), each printed as
 // "relabel_ms DRIVE MS": the time from the choice to the title list naming
@@ -31,7 +33,8 @@ struct Program {
     std::string Label;
     std::string Exe;
     std::string Prefix;
-    bool Play;
+    std::string Mode;
+    bool Runs() const { return Mode == "play" || Mode == "convert"; }
 };
 
 struct Search {
@@ -122,7 +125,7 @@ void End(PROCESS_INFORMATION* process)
 }
 
 // Copying the fake into place before any start keeps every start alike.
-void InstallFakeVlc(const Program& player, int seconds)
+void InstallFakeVlc(int seconds)
 {
     CreateDirectoryA("C:\\Program Files\\VideoLAN", NULL);
     CreateDirectoryA("C:\\Program Files\\VideoLAN\\VLC", NULL);
@@ -131,13 +134,33 @@ void InstallFakeVlc(const Program& player, int seconds)
     FILE* f = fopen("C:\\fakevlc\\control.txt", "w");
     fprintf(f, "0 %d\n", seconds * 1000);
     fclose(f);
-    // Tesmora hands its environment on to VLC.
+}
+
+// The marks for player's run; Convert's VLC answers with its position.
+void PrepareFakeVlc(const Program& player, int seconds)
+{
     std::string marks = kMarks + player.Label + "-";
     SetEnvironmentVariableA("E2E_FAKE_VLC_MARKS", marks.c_str());
+    DeleteFileA("C:\\fakevlc\\http.txt");
+    if (player.Mode != "convert")
+        return;
+    FILE* f = fopen("C:\\fakevlc\\http.txt", "w");
+    fprintf(f, "answer");
+    for (int i = 1; i <= seconds; ++i)
+        fprintf(f, " %.3f", static_cast<double>(i) / (seconds + 1));
+    fprintf(f, "\n");
+    fclose(f);
+    char desktop[MAX_PATH];
+    ExpandEnvironmentStringsA("%USERPROFILE%\\Desktop", desktop, sizeof desktop);
+    CreateDirectoryA(desktop, NULL);
+    DeleteFileA((std::string(desktop) + "\\Tesmora-Copy.vob").c_str());
 }
 
 bool MeasureStretch(const Program& program, int seconds)
 {
+    // Before the start: Tesmora hands its environment on to VLC.
+    if (program.Runs())
+        PrepareFakeVlc(program, seconds);
     PROCESS_INFORMATION process;
     double ms = 0;
     HWND window = StartAndWait(program, &process, &ms, true);
@@ -147,11 +170,12 @@ bool MeasureStretch(const Program& program, int seconds)
     }
     Handshake(program, "shown");
     Sleep(kSettleMs);
-    if (program.Play) {
+    if (program.Runs()) {
         DeleteFileA("C:\\fakevlc\\call-1.txt");
         DeleteFileA("C:\\fakevlc\\done-1.txt");
-        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(window, IDOK)));
+        const int button = program.Mode == "convert" ? 6 : IDOK;
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, button)));
         // The fake VLC holds the start and end marks.
         WaitFor(MarkPath(program, "end.ack"));
         // Tesmora back at rest, its inputs enabled again.
@@ -221,17 +245,19 @@ int main(int argc, char** argv)
     int relabels = atoi(argv[3]);
     std::vector<Program> programs;
     for (int i = 4; i + 3 < argc; i += 4)
-        programs.push_back({argv[i], argv[i + 1], argv[i + 2], strcmp(argv[i + 3], "play") == 0});
+        programs.push_back({argv[i], argv[i + 1], argv[i + 2], argv[i + 3]});
     CreateDirectoryA(kMarks, NULL);
+    InstallFakeVlc(seconds);
+    std::vector<Program> started;
     for (const Program& program : programs)
-        if (program.Play)
-            InstallFakeVlc(program, seconds);
+        if (program.Mode != "convert")
+            started.push_back(program);
 
     // Each round begins with the next program, so none always follows the same one.
-    const size_t count = programs.size();
+    const size_t count = started.size();
     for (int round = 0; round < runs; ++round) {
         for (size_t k = 0; k < count; ++k) {
-            const Program& program = programs[(round + k) % count];
+            const Program& program = started[(round + k) % count];
             PROCESS_INFORMATION process;
             double ms = 0;
             HWND window = StartAndWait(program, &process, &ms, false);
@@ -249,7 +275,7 @@ int main(int argc, char** argv)
         }
     }
     for (const Program& program : programs) {
-        if (program.Play && !MeasureRelabels(program, relabels)) {
+        if (program.Mode == "play" && !MeasureRelabels(program, relabels)) {
             printf("relabel %s: the lists did not name the discs\n", program.Label.c_str());
             ++failed;
         }

@@ -15,13 +15,14 @@ protected:
         ClickAsync(app, command);
         HWND box = WaitForBox(app, caption);
         ASSERT_TRUE(box != NULL);
-        EXPECT_EQ(kErrorStart + line, BoxText(box));
+        // Convert's line names VLC's web interface, with the run's own port and password.
+        EXPECT_EQ(kErrorStart + line, WithoutHttpOptions(BoxText(box)));
         EXPECT_EQ("-", Text(Item(app, 108)));
         EXPECT_FALSE(IsIconic(app.Window));
         Answer(box, IDOK);
         WaitForBoxGone(box);
         ExpectIdle();
-        ExpectInputsEnabled(true);
+        ExpectEnabledAfterRun();
     }
 };
 
@@ -44,8 +45,9 @@ TEST_F(Errors, MissingVlc)
     Choose(app, 106, 4);
     ExpectErrorBox(IDOK, "E R R O R", std::string(kQuotedVlc) + "\"dvdsimple:///D:\" ");
     ExpectErrorBox(6, "E R R O R", kQuotedVlc + Text(Item(app, 107)));
-    // After a method without options the run has enabled them all the same.
-    EXPECT_TRUE(Enabled(app, 110));
+    // After a method without options they stay disabled.
+    EXPECT_FALSE(Enabled(app, 110));
+    EXPECT_FALSE(Enabled(app, 112));
     CloseAndConfirm(app);
     ExpectSaved(4, 1, 0, 0, 0);
 }

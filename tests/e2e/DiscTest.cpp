@@ -190,8 +190,10 @@ TEST_F(Discs, ConvertRefusesATitleThatIsNotOnTheDisc)
     ASSERT_TRUE(question != NULL);
     Answer(question, IDYES);
     EXPECT_EQ("dvdsimple:///D:#3:0-3:0", WaitForVlcCall(1).Args.at(2));
-    EXPECT_TRUE(WaitUntil([&] { return Enabled(app, IDOK) && Status() == kSampleStatus; }))
-        << Status();
+    // What was written stands in the status until the next choice.
+    EXPECT_TRUE(WaitUntil([&] {
+        return Enabled(app, IDOK) && Status() == "Written: Tesmora-Copy.vob (256.0 KB) on the desktop";
+    })) << Status();
 
     // A location edited by hand is the user's; Play is not judged.
     Choose(app, 103, 15);

@@ -55,11 +55,12 @@ void E2eTest::TearDown()
 void E2eTest::ExpectIdle()
 {
     // Idle: Open, the last of the inputs enabled after a run, is enabled, and
-    // the status says what is in the drive, or "-".
+    // the status says what is in the drive or what was written, or "-".
     EXPECT_TRUE(WaitUntil([&] {
         const std::string status = Text(Item(app, 108));
         return Enabled(app, IDOK) && Enabled(app, 102) &&
-               (status == "-" || status.compare(0, 7, "DVD in ") == 0);
+               (status == "-" || status.compare(0, 7, "DVD in ") == 0 ||
+                status.compare(0, 9, "Written: ") == 0 || status.compare(0, 13, "Geschrieben: ") == 0);
     })) << "still running: " << Text(Item(app, 108));
     EXPECT_FALSE(IsIconic(app.Window));
 }
@@ -68,6 +69,19 @@ void E2eTest::ExpectInputsEnabled(bool enabled)
 {
     for (int id : kInputIds)
         EXPECT_EQ(enabled, Enabled(app, id)) << "control " << id;
+}
+
+void E2eTest::ExpectEnabledAfterRun()
+{
+    const int method = Selection(app, 106);
+    for (int id : kInputIds) {
+        bool expected = true;
+        if (id == 109 || id == 111 || id == 112)  // De-int., AC-3, PAL
+            expected = method >= 1 && method <= 3;
+        else if (id == 110)  // 720p
+            expected = method == 3;
+        EXPECT_EQ(expected, Enabled(app, id)) << "control " << id << ", method " << method;
+    }
 }
 
 void E2eTest::ExpectSaved(int method, int drive, int title, int sub, int audio)

@@ -31,6 +31,9 @@ protected:
     // Waits until the program is idle again after a run.
     void ExpectIdle();
     void ExpectInputsEnabled(bool enabled);
+    // The inputs after Play or Convert: the four options as the chosen method
+    // has them.
+    void ExpectEnabledAfterRun();
     void ExpectSaved(int method, int drive, int title, int sub, int audio);
     // Opens the file dialog through the Open button and chooses path (NULL cancels).
     void OpenFile(const char* path);

@@ -4,6 +4,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <regex>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace e2e {
@@ -202,6 +205,7 @@ void InstallFakeVlc()
     }
     CreateDirectoryA(kFakeDir, NULL);
     SetVlcBehaviour(0, 0);
+    SetVlcHttp(NULL);
     ForgetVlcCalls();
 }
 
@@ -224,6 +228,39 @@ void SetVlcBehaviour(int exitCode, int waitMs, int outputBytes)
     DeleteFileA(FakePath("release").c_str());
 }
 
+std::string WithoutHttpOptions(const std::string& text, HttpOptions* found)
+{
+    static const std::regex options(
+        "--extraintf=http --http-host=127\\.0\\.0\\.1 --http-port=([0-9]+) "
+        "--http-password=([A-Za-z0-9]+) ");
+    std::smatch match;
+    HttpOptions none;
+    HttpOptions& got = found ? *found : none;
+    got = HttpOptions();
+    if (!std::regex_search(text, match, options))
+        return text;
+    got.Text = match[0];
+    got.Port = atoi(match[1].str().c_str());
+    got.Password = match[2];
+    return text.substr(0, static_cast<size_t>(match.position(0))) +
+           text.substr(static_cast<size_t>(match.position(0) + match.length(0)));
+}
+
+void SetVlcHttp(const char* script)
+{
+    if (script)
+        WriteFile(FakePath("http.txt"), script);
+    else
+        DeleteFileA(FakePath("http.txt").c_str());
+}
+
+std::string VlcHttpRequests(int number)
+{
+    char name[64];
+    snprintf(name, sizeof name, "http-%d.txt", number);
+    return ReadFile(FakePath(name));
+}
+
 void ReleaseVlc()
 {
     WriteFile(FakePath("release"), "go\n");
@@ -236,6 +273,8 @@ void ForgetVlcCalls()
         snprintf(name, sizeof name, "call-%d.txt", n);
         DeleteFileA(FakePath(name).c_str());
         snprintf(name, sizeof name, "done-%d.txt", n);
+        DeleteFileA(FakePath(name).c_str());
+        snprintf(name, sizeof name, "http-%d.txt", n);
         DeleteFileA(FakePath(name).c_str());
     }
     DeleteFileA(FakePath("release").c_str());
@@ -278,6 +317,20 @@ VlcCall WaitForVlcCall(int number)
         else if (line.compare(0, 4, "arg=") == 0)
             call.Args.push_back(line.substr(4));
         start = end + 1;
+    }
+    // Only right behind the quoted path; anywhere else they stay in the line.
+    const size_t behindPath = call.Line.find("\" ", 1);
+    HttpOptions http;
+    const std::string rest = WithoutHttpOptions(call.Line, &http);
+    if (!http.Text.empty() && behindPath != std::string::npos &&
+        call.Line.compare(behindPath + 2, http.Text.size(), http.Text) == 0) {
+        const std::string head = call.Line.substr(0, behindPath + 2) + http.Text;
+        if (call.Title.compare(0, head.size(), head) == 0)
+            call.Title.erase(behindPath + 2, http.Text.size());
+        call.Http = http;
+        call.Line = rest;
+        if (call.Args.size() > 4 && call.Args[1].compare(0, 16, "--extraintf=http") == 0)
+            call.Args.erase(call.Args.begin() + 1, call.Args.begin() + 5);
     }
     return call;
 }

@@ -7,12 +7,26 @@
 
 namespace e2e {
 
-// One start of the fake VLC as it recorded it.
+// VLC's web interface as Convert names it, right behind VLC's quoted path.
+struct HttpOptions {
+    std::string Text;  // the options with the blank behind them, empty for none
+    int Port = 0;
+    std::string Password;
+};
+
+// One start of the fake VLC as it recorded it. Line, Title and Args leave
+// out the web interface's options when they stand right behind the quoted
+// path; Http then holds them.
 struct VlcCall {
     std::string Line;   // the whole command line
     std::string Title;  // the console title
     std::vector<std::string> Args;
+    HttpOptions Http;
 };
+
+// text without the first run of the web interface's options in it, found
+// where it stands; found receives them.
+std::string WithoutHttpOptions(const std::string& text, HttpOptions* found = NULL);
 
 // How the program is started: its arguments after the quoted exe, its
 // current folder, and a %USERPROFILE% and %ProgramFiles% of its own when not
@@ -53,6 +67,12 @@ void RemoveFakeVlc();
 const int kDefaultOutput = -2;
 void SetVlcBehaviour(int exitCode, int waitMs, int outputBytes = kDefaultOutput);
 void ReleaseVlc();
+// How the fake VLC's web interface answers: "MODE [POSITION...]" (FakeVlc.cpp),
+// NULL for no interface.
+void SetVlcHttp(const char* script);
+// The heads of the requests that start number received, each ended by
+// "--- ANSWER".
+std::string VlcHttpRequests(int number);
 void ForgetVlcCalls();
 int VlcCallCount();
 VlcCall WaitForVlcCall(int number);  // 1 for the first start

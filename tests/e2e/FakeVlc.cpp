@@ -14,10 +14,24 @@
 //   arg=<one line per argument, split as Windows splits it>
 // and C:\fakevlc\done-N.txt when it is about to exit.
 //
+// VLC's web interface: started with --http-port and --http-password, it
+// serves /requests/status.json on 127.0.0.1 as C:\fakevlc\http.txt says,
+// "MODE [POSITION...]" (without the file it opens no port, as a VLC without
+// the interface):
+//   answer  a status with the next position of the list (the last one again
+//           when the list is used up), 401 without the right password
+//   deny    401 to every request, as if the password were another
+//   silent  reads the request and never answers
+//   slow    answers after 800 ms
+//   close   closes the connection once it has read the request
+// Each request's head is recorded in C:\fakevlc\http-N.txt, each ended by a
+// line "--- ANSWER" (the status code, or "none").
+//
 // For the benchmark only: with E2E_FAKE_VLC_MARKS=PREFIX in the environment it
 // also writes PREFIXstart first thing and PREFIXend last thing, and each time
 // waits for the mark's ".ack" file, so that a reader can take the parent's
 // processor time at both edges of the run.
+#include <winsock2.h>
 #include <windows.h>
 #include <shellapi.h>
 #include <stdio.h>
@@ -25,6 +39,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "SoutChain.h"
 
@@ -173,6 +188,152 @@ void Handshake(const char* mark)
         Sleep(1);
 }
 
+// The value of "--NAME=VALUE" among the arguments, or "".
+std::string OptionValue(const char* name)
+{
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    const std::string prefix = std::string("--") + name + "=";
+    std::string value;
+    for (int i = 1; argv && i < argc; ++i) {
+        std::string arg = Narrow(argv[i]);
+        if (arg.compare(0, prefix.size(), prefix) == 0)
+            value = arg.substr(prefix.size());
+    }
+    LocalFree(argv);
+    return value;
+}
+
+std::string Base64(const std::string& text)
+{
+    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t at = 0; at < text.size(); at += 3) {
+        unsigned bits = static_cast<unsigned char>(text[at]) << 16;
+        if (at + 1 < text.size())
+            bits |= static_cast<unsigned char>(text[at + 1]) << 8;
+        if (at + 2 < text.size())
+            bits |= static_cast<unsigned char>(text[at + 2]);
+        out += digits[(bits >> 18) & 63];
+        out += digits[(bits >> 12) & 63];
+        out += at + 1 < text.size() ? digits[(bits >> 6) & 63] : '=';
+        out += at + 2 < text.size() ? digits[bits & 63] : '=';
+    }
+    return out;
+}
+
+struct HttpScript {
+    std::string Mode;
+    std::vector<std::string> Positions;
+    std::string Password;
+    std::string Record;  // the file of this start's requests
+    std::string Recorded;
+    size_t Answered = 0;
+};
+
+HttpScript script;
+
+void Respond(SOCKET client, int code, const std::string& body)
+{
+    char head[256];
+    snprintf(head, sizeof head,
+             "HTTP/1.0 %d %s\r\nContent-Type: application/json\r\nContent-Length: %u\r\n"
+             "Connection: close\r\n\r\n",
+             code, code == 200 ? "OK" : "Unauthorized", static_cast<unsigned>(body.size()));
+    std::string whole = head + body;
+    send(client, whole.data(), static_cast<int>(whole.size()), 0);
+}
+
+// Decoys around the position a parser must not take: a nested one, and one
+// inside a string.
+std::string StatusBody()
+{
+    const std::string position =
+        script.Positions.empty()
+            ? "0"
+            : script.Positions[script.Answered < script.Positions.size() ? script.Answered
+                                                                         : script.Positions.size() - 1];
+    ++script.Answered;
+    return "{\"fullscreen\":false,\"stats\":{\"position\":0.99},\"time\":6,\"length\":60,"
+           "\"information\":{\"category\":{\"meta\":{\"title\":\"\\\"position\\\":0.99\"}}},"
+           "\"position\":" + position + ",\"state\":\"playing\"}";
+}
+
+// One request: its head read whole, recorded, and dealt with as the mode says.
+void Serve(SOCKET client)
+{
+    std::string request;
+    char chunk[1024];
+    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+        int got = recv(client, chunk, sizeof chunk, 0);
+        if (got <= 0)
+            break;
+        request.append(chunk, static_cast<size_t>(got));
+    }
+    const std::string expected =
+        "Authorization: Basic " + Base64(std::string(":") + (script.Mode == "deny" ? "not-" : "") + script.Password) +
+        "\r\n";
+    const bool allowed = request.find(expected) != std::string::npos;
+    std::string answer = "none";
+    if (script.Mode == "slow")
+        Sleep(800);
+    if (script.Mode == "answer" || script.Mode == "deny" || script.Mode == "slow") {
+        answer = allowed ? "200" : "401";
+        Respond(client, allowed ? 200 : 401, allowed ? StatusBody() : std::string());
+    }
+    script.Recorded += request.substr(0, request.find("\r\n\r\n") + 2) + "--- " + answer + "\n";
+    WriteWhole(script.Record, script.Recorded);
+    if (script.Mode == "silent")
+        return;  // left open: the client gives up
+    shutdown(client, SD_SEND);
+    closesocket(client);
+}
+
+DWORD WINAPI ServeHttp(void* listener)
+{
+    for (;;) {
+        SOCKET client = accept(reinterpret_cast<SOCKET>(listener), NULL, NULL);
+        if (client == INVALID_SOCKET)
+            return 0;
+        Serve(client);
+    }
+}
+
+// On the port and with the password the command line names, as VLC does.
+void StartHttp(int callNumber)
+{
+    const std::string port = OptionValue("http-port");
+    FILE* f = fopen(PathOf("http.txt").c_str(), "r");
+    if (port.empty() || !f) {
+        if (f)
+            fclose(f);
+        return;
+    }
+    char word[64];
+    while (fscanf(f, "%63s", word) == 1) {
+        if (script.Mode.empty())
+            script.Mode = word;
+        else
+            script.Positions.push_back(word);
+    }
+    fclose(f);
+    script.Password = OptionValue("http-password");
+    char name[64];
+    snprintf(name, sizeof name, "http-%d.txt", callNumber);
+    script.Record = PathOf(name);
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<u_short>(atoi(port.c_str())));
+    address.sin_addr.s_addr = inet_addr(OptionValue("http-host").c_str());
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 8) != 0)
+        return;
+    CreateThread(NULL, 0, ServeHttp, reinterpret_cast<void*>(listener), 0, NULL);
+}
+
 }  // namespace
 
 int main()
@@ -187,6 +348,7 @@ int main()
     char name[64];
     snprintf(name, sizeof name, "call-%d.txt", n);
     WriteWhole(PathOf(name), DescribeStart());
+    StartHttp(n);
     Wait(waitMs);
     WriteOutput(outputBytes);
     snprintf(name, sizeof name, "done-%d.txt", n);

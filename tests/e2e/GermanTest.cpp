@@ -78,10 +78,27 @@ TEST_F(German, ConvertQuestionAndErrorBoxes)
     ASSERT_TRUE(box != NULL);
     EXPECT_EQ("Fehler:  VLC nicht gefunden? -> https://www.videolan.org/vlc/\r\r" +
                   std::string(kQuotedVlc) + Text(Item(app, 107)),
-              BoxText(box));
+              WithoutHttpOptions(BoxText(box)));
     Answer(box, IDOK);
     ExpectIdle();
-    ExpectInputsEnabled(true);
+    ExpectEnabledAfterRun();
+}
+
+TEST_F(German, ProgressAndWhatWasWritten)
+{
+    SetVlcHttp("answer 0.34");
+    SetVlcBehaviour(0, -1, 12897485);
+    app = Start();
+    ClickAsync(app, 6);
+    WaitForVlcCall(1);
+    EXPECT_TRUE(WaitUntil([&] {
+        return Text(Item(app, 108)) == "Am Konvertieren . . . 34 %    [Warten oder VLC beenden]";
+    })) << Text(Item(app, 108));
+    EXPECT_EQ("34 % - Tesmora - DVD kopieren mit VLC   [F1 f\xFCr Hilfe]", Text(app.Window));
+    ReleaseVlc();
+    ExpectIdle();
+    EXPECT_EQ("Tesmora - DVD kopieren mit VLC   [F1 f\xFCr Hilfe]", Text(app.Window));
+    EXPECT_EQ("Geschrieben: Tesmora-Copy.vob (12,3 MB) auf dem Desktop", Text(Item(app, 108)));
 }
 
 TEST_F(German, ConversionThatWroteNothing)

@@ -36,7 +36,7 @@ protected:
         Answer(box, IDOK);
         WaitForBoxGone(box);
         ExpectIdle();
-        ExpectInputsEnabled(true);
+        ExpectEnabledAfterRun();
     }
 
     void ExpectNoBox()
@@ -45,7 +45,7 @@ protected:
         Sync(app);
         Sleep(300);
         EXPECT_EQ(0, CountBoxes(app));
-        ExpectInputsEnabled(true);
+        ExpectEnabledAfterRun();
     }
 };
 

@@ -1,4 +1,6 @@
 // Play and Convert as VLC receives them, and the window while VLC runs.
+#include <algorithm>
+
 #include "E2eFixture.h"
 
 namespace e2e {
@@ -39,13 +41,18 @@ TEST_F(Play, DvdTitleWhileTheWindowWaits)
     // The window stays responsive and the help box still opens.
     PressF1(app);
     HWND help = WaitForBox(app, "Tesmora - Copy DVDs with VLC");
+    const std::string hint = "\r\n\r\nHint: open the Title list to see each title's length\r\n"
+                             "and chapters; the longest is usually the film. Audio\r\n"
+                             "and Subtitle name each track's language.";
+    const std::string about = BoxText(help);
+    EXPECT_EQ(hint, about.substr(about.size() - std::min(about.size(), hint.size())));
     Answer(help, IDOK);
     WaitForBoxGone(help);
 
     ReleaseVlc();
     ExpectIdle();
-    // All thirteen, the option controls of method 0 included.
-    ExpectInputsEnabled(true);
+    // Method 0's options stay disabled, as the method has them.
+    ExpectEnabledAfterRun();
     EXPECT_EQ(1, VlcCallCount());
 }
 
@@ -155,7 +162,7 @@ TEST_F(Convert, EachMethodAsVlcReceivesIt)
         ExpectInputsEnabled(false);
         ReleaseVlc();
         ExpectIdle();
-        ExpectInputsEnabled(true);
+        ExpectEnabledAfterRun();
     }
     CloseAndConfirm(app);
     ExpectSaved(4, 1, 3, 0, 2);

@@ -235,7 +235,7 @@ TEST_F(RealVlc, PlayEndedFromOutside)
         }
         EXPECT_TRUE(WaitUntil([&] { return Enabled(app, IDOK); }, 20000));
         ExpectIdleWithoutBox();
-        ExpectInputsEnabled(true);
+        ExpectEnabledAfterRun();
     }
 }
 
@@ -325,6 +325,58 @@ TEST_F(RealVlc, HandOverPassesUnicodeNamesAndTheExitCode)
         EXPECT_TRUE(MoveFileExW(c.Output, kept.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
             << "no output at its Unicode path";
     }
+}
+
+// The status line's percentage, or -1 when it shows none.
+int ShownPercent(const std::string& status)
+{
+    const std::string head = "Converting . . . ";
+    if (status.compare(0, head.size(), head) != 0 || status.find(" %") == std::string::npos)
+        return -1;
+    return atoi(status.c_str() + head.size());
+}
+
+// A 60 s title, its encoder made slow enough to watch: while VLC converts,
+// its position as VLC's web interface tells it rises in the status line and
+// the caption; afterwards the status says what was written.
+TEST_F(RealVlc, PercentageRisesWhileConverting)
+{
+    app = Start();
+    Choose(app, 106, 2);  // MP4 at DVD size
+    Choose(app, 103, 2);  // title 1
+    std::string text = Text(Item(app, 107));
+    const size_t codec = text.find("vcodec=h264,");
+    ASSERT_NE(std::string::npos, codec) << text;
+    text.insert(codec + 12, "venc=x264{preset=veryslow,threads=1},");
+    SetText(app, 107, text.c_str());
+    const std::string output = DesktopFile("Tesmora-Transcoded.mp4");
+    DeleteFileA(output.c_str());
+
+    ClickAsync(app, 6);
+    std::vector<int> shown;
+    bool captioned = false;
+    EXPECT_TRUE(WaitUntil([&] { return !Enabled(app, IDOK); })) << "no run started";
+    EXPECT_TRUE(WaitUntil([&] {
+        const int percent = ShownPercent(Text(Item(app, 108)));
+        if (percent >= 0 && (shown.empty() || shown.back() != percent))
+            shown.push_back(percent);
+        captioned = captioned || Text(app.Window).find(" % - Tesmora - ") != std::string::npos;
+        return Enabled(app, IDOK) || CountBoxes(app) > 0;
+    }, kRunMs)) << "still running: " << Text(Item(app, 108));
+    std::string seen;
+    for (int percent : shown)
+        seen += std::to_string(percent) + " ";
+    ASSERT_GE(shown.size(), 2u) << seen;
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_GT(shown[i], shown[i - 1]) << seen;
+    EXPECT_TRUE(captioned);
+    ExpectIdleWithoutBox();
+    const std::string status = Text(Item(app, 108));
+    EXPECT_EQ(0u, status.find("Written: Tesmora-Transcoded.mp4 (")) << status;
+    EXPECT_NE(std::string::npos, status.find(" MB) on the desktop")) << status;
+    EXPECT_EQ("Tesmora - Copy DVDs with VLC   [Press F1 for Help]", Text(app.Window));
+    printf("percentages shown: %s\n", seen.c_str());
+    Keep(output, "slow-title.mp4");
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ import discs  # noqa: E402
 RUN_GROUP = os.path.join(REPO, "tests", "e2e", "run-group.sh")
 TITLE_SECONDS = {3: 6.0}  # the Title list's index 3 is title 2, 6 s
 FILM_SECONDS = 5.0
+LONG_SECONDS = 60.0
 PAL = ("720x576", "25/1")
 NTSC = ("720x480", "24000/1001")
 
@@ -75,6 +76,10 @@ GROUPS = {
     "profile": dict(tests="RealVlc.Conversions:RealVlc.UnreadableTitleFolder*",
                     conversions=[conversion("profile-m0", "disc", 0, profile=PROFILE),
                                  conversion("profile-m3", "file", 3, profile=PROFILE)]),
+    # A 60 s title, its encoder made slow enough to watch the percentage rise.
+    "progress": dict(tests="RealVlc.PercentageRises*", conversions=[], drives="d=long",
+                     kept={"slow-title.mp4": output("mpeg", ("h264", NTSC[0], PAL[1]), ["mp2"],
+                                                    LONG_SECONDS)}),
     "handover": dict(tests="RealVlc.PlayEndedFromOutside:RealVlc.HandOver*",
                      conversions=[],
                      kept={"unicode-copy.vob": method_output(0, FILM_SECONDS),
@@ -98,6 +103,9 @@ def make_media():
     shutil.rmtree(media, ignore_errors=True)
     os.makedirs(os.path.join(media, "unreadable", "VIDEO_TS"))
     discs.author(os.path.join(media, "sample"), discs.SAMPLE)
+    discs.author(os.path.join(media, "long"),
+                 [dict(discs.SAMPLE[0], audio=discs.SAMPLE[0]["audio"][:1],
+                       titles=[discs.Title(LONG_SECONDS)])])
     discs.program_stream(os.path.join(media, "film.mpg"), FILM_SECONDS, discs.SAMPLE[0]["audio"])
     return 0
 
@@ -160,7 +168,8 @@ def run_group(name, driver, handover):
                                                          "vlc-handover.sh")),
                E2E_REALVLC_CASES=win_path(table), E2E_REALVLC_RESULTS=win_path(results),
                E2E_REALVLC_FILM=win_path(os.path.join(media, "film.mpg")))
-    drives = "d=%s,e=%s" % (os.path.join(media, "sample"), os.path.join(media, "unreadable"))
+    drives = ",".join("%s=%s" % (d[0], os.path.join(media, d[2:]))
+                      for d in group.get("drives", "d=sample,e=unreadable").split(","))
     started = time.monotonic()
     run = subprocess.run([RUN_GROUP, "realvlc-" + name, drives, "en_US.UTF-8", driver,
                           "--gtest_color=no", "--gtest_filter=" + group["tests"]], env=env)

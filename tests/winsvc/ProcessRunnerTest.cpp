@@ -297,6 +297,44 @@ TEST_F(RunVlcTest, WindowIsServedAtOnceWhileTheChildRunsAndQuitIsLost)
     DestroyWindow(window);
 }
 
+std::vector<DWORD> tickTimes;
+
+DWORD RecordTick(void* context)
+{
+    EXPECT_EQ(&tickTimes, context);
+    tickTimes.push_back(GetTickCount());
+    return 250;
+}
+
+// The tick comes once the child has started and then as it asks, messages
+// that arrive meanwhile neither hurrying nor holding it up.
+TEST_F(RunVlcTest, TickComesAtOnceThenAsItAsksWhileTheWindowIsServed)
+{
+    HWND window = MakeTestWindow();
+    seen = Seen();
+    tickTimes.clear();
+    Poker poker = {window, GetCurrentThreadId()};
+    HANDLE thread = CreateThread(NULL, 0, PokeWhileWaiting, &poker, 0, NULL);
+    DWORD start = GetTickCount();
+    int result = RunVlc(ChildCommand(report_, 3, 2000).c_str(), "Tesmora", true, kGreyConsole,
+                        SW_SHOWNORMAL, RecordTick, &tickTimes);
+    DWORD ended = GetTickCount();
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+
+    EXPECT_EQ(3, result);
+    ASSERT_GE(tickTimes.size(), 7u);
+    EXPECT_LE(tickTimes.size(), 1 + (ended - start) / 240);
+    EXPECT_LT(tickTimes[0] - start, 200u);
+    for (size_t i = 1; i < tickTimes.size(); ++i) {
+        EXPECT_GE(tickTimes[i] - tickTimes[i - 1], 240u) << i;
+        EXPECT_LT(tickTimes[i] - tickTimes[i - 1], 400u) << i;
+    }
+    ASSERT_NE(0u, seen.HandledAt);
+    EXPECT_LT(seen.HandledAt - seen.PostedAt, 200u);
+    DestroyWindow(window);
+}
+
 TEST_F(RunVlcTest, WaitingTakesAlmostNoProcessorTime)
 {
     // A generous bound: polling spends the whole wait, blocking next to nothing.

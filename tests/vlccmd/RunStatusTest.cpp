@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "vlccmd/RunStatus.h"
+
+namespace {
+
+const char kOk[] = "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n";
+
+int Percent(const std::string& response)
+{
+    // Exactly as long as the answer, so that the sanitizers see any read past it.
+    std::vector<char> bytes(response.begin(), response.end());
+    return ParseStatusPercent(bytes.data(), bytes.size());
+}
+
+TEST(RunStatus, HttpOptionsNameTheLoopbackPortAndPassword)
+{
+    char out[kHttpOptionsCap];
+    ComposeHttpOptions(51234, "aB3dE6gH9jK2mN5pQ8sT", out, sizeof out);
+    EXPECT_STREQ("--extraintf=http --http-host=127.0.0.1 --http-port=51234 "
+                 "--http-password=aB3dE6gH9jK2mN5pQ8sT ",
+                 out);
+    // The longest: five digits and 64 characters fit.
+    ComposeHttpOptions(65535, std::string(64, 'x').c_str(), out, sizeof out);
+    EXPECT_EQ(' ', out[strlen(out) - 1]);
+    char small[20];
+    ComposeHttpOptions(65535, "secret", small, sizeof small);
+    EXPECT_STREQ("--extraintf=http --", small);
+}
+
+TEST(RunStatus, Base64AsHttpBasicAuthenticationWantsIt)
+{
+    const char* const cases[][2] = {
+        {"", ""},         {":", "Og=="},        {":a", "OmE="},
+        {":ab", "OmFi"},  {":secret", "OnNlY3JldA=="},
+        {"\xFF\xFE\xFD", "//79"},
+    };
+    for (const auto& c : cases) {
+        char out[64];
+        EncodeBase64(c[0], out, sizeof out);
+        EXPECT_STREQ(c[1], out) << c[0];
+    }
+    char cut[5];
+    EncodeBase64(":secret", cut, sizeof cut);
+    EXPECT_STREQ("OnNl", cut);
+}
+
+TEST(RunStatus, RequestAsksForTheStatusWithTheRunsPassword)
+{
+    char out[kStatusRequestCap];
+    ComposeStatusRequest(8080, "secret", out, sizeof out);
+    EXPECT_STREQ("GET /requests/status.json HTTP/1.0\r\nHost: 127.0.0.1:8080\r\n"
+                 "Authorization: Basic OnNlY3JldA==\r\nConnection: close\r\n\r\n",
+                 out);
+}
+
+struct AnswerCase {
+    const char* Response;
+    int Percent;
+};
+
+TEST(RunStatus, PercentOfTheOuterPositionOnly)
+{
+    const AnswerCase cases[] = {
+        // As VLC 3.0.24 answers, in whatever order its members come.
+        {"HTTP/1.0 200 OK\r\nContent-Length: 60\r\n\r\n"
+         "{\"time\":6,\"length\":60,\"position\":0.10748,\"state\":\"playing\"}",
+         10},
+        {"HTTP/1.1 200 OK\r\n\r\n{\"information\":{\"category\":{\"meta\":{\"position\":0.9}}},"
+         "\"position\": 0.34 ,\"x\":1}",
+         34},
+        {"HTTP/1.0 200 OK\r\n\r\n{ \"position\" :\n0.92}", 92},
+        {"HTTP/1.0 200 OK\r\n\r\n{\"position\":0.29}", 29},
+        {"HTTP/1.0 200 OK\r\n\r\n{\"position\":1}", 100},
+        {"HTTP/1.0 200 OK\r\n\r\n{\"position\":1.5}", 100},
+        {"HTTP/1.0 200 OK\r\n\r\n{\"position\":5e-1}", 50},
+        {"HTTP/1.0 200 OK\r\n\r\n{\"position\":1.2E-05}", 0},
+        {"HTTP/1.0 200 OK\r\n\r\n{\"position\":0.00001}", 0},
+        // No position yet, or none to be had.
+        {"HTTP/1.0 200 OK\r\n\r\n{\"position\":0}", kNoPercent},
+        {"HTTP/1.0 200 OK\r\n\r\n{\"position\":-0.5}", kNoPercent},
+        {"HTTP/1.0 200 OK\r\n\r\n{\"position\":\"0.5\"}", kNoPercent},
+        {"HTTP/1.0 200 OK\r\n\r\n{\"position\":null}", kNoPercent},
+        {"HTTP/1.0 200 OK\r\n\r\n{\"time\":3}", kNoPercent},
+        {"HTTP/1.0 200 OK\r\n\r\n{\"meta\":{\"position\":0.5}}", kNoPercent},
+        {"HTTP/1.0 200 OK\r\n\r\n[{\"position\":0.5}]", kNoPercent},
+        {"HTTP/1.0 200 OK\r\n\r\n{\"title\":\"\\\"position\\\":0.5\"}", kNoPercent},
+        {"HTTP/1.0 200 OK\r\n\r\n{\"title\":\"x\"},\"position\":0.5}", kNoPercent},
+        // Not the answer asked for.
+        {"HTTP/1.0 401 Unauthorized\r\n\r\n{\"position\":0.5}", kNoPercent},
+        {"HTTP/1.0 2000\r\n\r\n{\"position\":0.5}", kNoPercent},
+        {"XTTP/1.0 200 OK\r\n\r\n{\"position\":0.5}", kNoPercent},
+        {"HTTP/1.0 200 OK\r\n{\"position\":0.5}", kNoPercent},
+        {"HTTP/1.0 200 OK", kNoPercent},
+        {"", kNoPercent},
+        // Cut: the number may be longer than what came.
+        {"HTTP/1.0 200 OK\r\n\r\n{\"position\":0.3", kNoPercent},
+        {"HTTP/1.0 200 OK\r\n\r\n{\"position\":0.", kNoPercent},
+        {"HTTP/1.0 200 OK\r\n\r\n{\"position\"", kNoPercent},
+        {"HTTP/1.0 200 OK\r\n\r\n{\"posi", kNoPercent},
+    };
+    for (const AnswerCase& c : cases)
+        EXPECT_EQ(c.Percent, Percent(c.Response)) << c.Response;
+}
+
+TEST(RunStatus, HugeAndLongNumbersStayInRange)
+{
+    const std::string head = std::string(kOk) + "{\"position\":";
+    EXPECT_EQ(100, Percent(head + "1e999999999}"));
+    EXPECT_EQ(0, Percent(head + "1e-999999999}"));
+    EXPECT_EQ(100, Percent(head + std::string(400, '9') + "}"));
+    EXPECT_EQ(12, Percent(head + "0.12" + std::string(400, '9') + "}"));
+    EXPECT_EQ(12, Percent(head + "0." + std::string(400, '0') + "12e400}"));
+    EXPECT_EQ(kNoPercent, Percent(head + "-" + std::string(400, '9') + "}"));
+}
+
+// Outside input: random bytes and cut or spliced answers never read past the
+// buffer (the sanitizers watch) and give kNoPercent or 0 to 100.
+TEST(RunStatus, FuzzedAnswersStayInRange)
+{
+    std::mt19937 random(19);
+    const char* const pieces[] = {kOk, "{", "}", "[", "]", "\"", "\\", "\"position\"", ":", " ",
+                                  "0.", "5", "e", "-", ",", "\"time\":3", "HTTP/1.0 200"};
+    int found = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = round % 3 == 0 ? "" : std::string(kOk) + "{";
+        const size_t count = random() % 40;
+        for (size_t i = 0; i < count; ++i) {
+            if (random() % 4 == 0)
+                text += static_cast<char>(random() % 256);
+            else
+                text += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+        }
+        const int percent = Percent(text);
+        EXPECT_TRUE(percent == kNoPercent || (percent >= 0 && percent <= 100)) << text;
+        found += percent != kNoPercent;
+    }
+    EXPECT_GT(found, 0);
+}
+
+struct SizeCase {
+    unsigned long long Bytes;
+    const char* English;
+    const char* German;
+};
+
+TEST(RunStatus, SizesWithOneDecimalFromKilobytes)
+{
+    const SizeCase cases[] = {
+        {2048, "2.0 KB", "2,0 KB"},
+        {262144, "256.0 KB", "256,0 KB"},
+        {1048524, "1023.9 KB", "1023,9 KB"},
+        {1048526, "1.0 MB", "1,0 MB"},  // 1,023.96 KB
+        {1048576, "1.0 MB", "1,0 MB"},
+        {12897485, "12.3 MB", "12,3 MB"},
+        {1073741824ull * 4 + 429496730ull, "4.4 GB", "4,4 GB"},
+        {18446744073709551615ull, "429496729.5 GB", "429496729,5 GB"},  // shown at most
+        {0, "0.0 KB", "0,0 KB"},
+    };
+    for (const SizeCase& c : cases) {
+        char out[kSizeTextCap];
+        FormatByteSize(c.Bytes, false, out, sizeof out);
+        EXPECT_STREQ(c.English, out) << c.Bytes;
+        FormatByteSize(c.Bytes, true, out, sizeof out);
+        EXPECT_STREQ(c.German, out) << c.Bytes;
+    }
+    char cut[4];
+    FormatByteSize(12897485, false, cut, sizeof cut);
+    EXPECT_STREQ("12.", cut);
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+#include "vlccmd/RunStatus.h"
+
+#include <string.h>
+
+#include "text/TextOps.h"
+
+namespace {
+
+const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+void AppendUnsigned(char* out, size_t cap, unsigned value)
+{
+    char digits[24];
+    size_t n = sizeof digits;
+    digits[--n] = '\0';
+    do {
+        digits[--n] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    AppendText(out, cap, digits + n);
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+size_t SkipBlanks(const char* text, size_t at, size_t length)
+{
+    while (at < length && IsBlank(text[at]))
+        ++at;
+    return at;
+}
+
+// Saturating, for counts of digits and exponents from outside.
+int Bounded(int value)
+{
+    return value > 100000 ? 100000 : (value < -100000 ? -100000 : value);
+}
+
+// The JSON number at text[at] as a percentage, floored and at most 100;
+// kNoPercent when it is not above 0, or not a number ended within length (a
+// cut answer would read a shorter one). Worked out in decimal digits: the
+// value is 0.D times 10 to the power point, D its first significant digits.
+int ReadPercent(const char* text, size_t at, size_t length)
+{
+    const bool negative = at < length && text[at] == '-';
+    if (negative)
+        ++at;
+    if (at >= length || !IsDigit(text[at]))
+        return kNoPercent;
+    char digits[3] = {'0', '0', '0'};
+    int kept = 0;
+    int point = 0;
+    bool fraction = false;
+    for (; at < length; ++at) {
+        const char c = text[at];
+        if (c == '.' && !fraction) {
+            fraction = true;
+            if (at + 1 >= length || !IsDigit(text[at + 1]))
+                return kNoPercent;
+            continue;
+        }
+        if (!IsDigit(c))
+            break;
+        const bool leadingZero = kept == 0 && c == '0';
+        if (!leadingZero && kept < 3)
+            digits[kept++] = c;
+        if (fraction && leadingZero)
+            point = Bounded(point - 1);
+        else if (!fraction && !leadingZero)
+            point = Bounded(point + 1);
+    }
+    if (at < length && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        const bool down = at < length && text[at] == '-';
+        if (at < length && (text[at] == '-' || text[at] == '+'))
+            ++at;
+        if (at >= length || !IsDigit(text[at]))
+            return kNoPercent;
+        int exponent = 0;
+        for (; at < length && IsDigit(text[at]); ++at)
+            exponent = Bounded(exponent * 10 + (text[at] - '0'));
+        point = Bounded(point + (down ? -exponent : exponent));
+    }
+    if (at >= length || !(IsBlank(text[at]) || text[at] == ',' || text[at] == '}'))
+        return kNoPercent;
+    if (negative || kept == 0)
+        return kNoPercent;
+    // Hundredths are the first point + 2 digits of D.
+    const int whole = point + 2;
+    if (whole <= 0)
+        return 0;
+    if (whole > 3)
+        return 100;
+    int percent = 0;
+    for (int i = 0; i < whole; ++i)
+        percent = percent * 10 + (digits[i] - '0');
+    return percent > 100 ? 100 : percent;
+}
+
+// The index after the string that starts with the quote at text[at], or
+// length when it is not closed.
+size_t SkipString(const char* text, size_t at, size_t length)
+{
+    for (++at; at < length; ++at) {
+        if (text[at] == '\\')
+            ++at;
+        else if (text[at] == '"')
+            return at + 1;
+    }
+    return length;
+}
+
+// Where the body of a "200" answer starts, or length.
+size_t BodyOfOkAnswer(const char* response, size_t length)
+{
+    const char status[] = "HTTP/1.";
+    const size_t statusLength = sizeof status - 1;
+    const size_t codeEnd = statusLength + 5;
+    if (length <= codeEnd || memcmp(response, status, statusLength) != 0 ||
+        !IsDigit(response[statusLength]) || memcmp(response + statusLength + 1, " 200", 4) != 0 ||
+        (response[codeEnd] != ' ' && response[codeEnd] != '\r'))
+        return length;
+    for (size_t at = codeEnd; at + 4 <= length; ++at) {
+        if (memcmp(response + at, "\r\n\r\n", 4) == 0)
+            return at + 4;
+    }
+    return length;
+}
+
+}  // namespace
+
+void ComposeHttpOptions(unsigned port, const char* password, char* out, size_t cap)
+{
+    CopyText(out, cap, "--extraintf=http --http-host=127.0.0.1 --http-port=");
+    AppendUnsigned(out, cap, port);
+    AppendText(out, cap, " --http-password=");
+    AppendText(out, cap, password);
+    AppendText(out, cap, " ");
+}
+
+void EncodeBase64(const char* text, char* out, size_t cap)
+{
+    CopyText(out, cap, "");
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
+    const size_t length = strlen(text);
+    for (size_t at = 0; at < length; at += 3) {
+        const size_t left = length - at;
+        const unsigned bits = (in[at] << 16) | (left > 1 ? in[at + 1] << 8 : 0) |
+                              (left > 2 ? in[at + 2] : 0);
+        char group[5];
+        group[0] = kBase64[(bits >> 18) & 63];
+        group[1] = kBase64[(bits >> 12) & 63];
+        group[2] = left > 1 ? kBase64[(bits >> 6) & 63] : '=';
+        group[3] = left > 2 ? kBase64[bits & 63] : '=';
+        group[4] = '\0';
+        AppendText(out, cap, group);
+    }
+}
+
+void ComposeStatusRequest(unsigned port, const char* password, char* out, size_t cap)
+{
+    char credentials[kStatusRequestCap];
+    CopyText(credentials, sizeof credentials, ":");
+    AppendText(credentials, sizeof credentials, password);
+    char encoded[kStatusRequestCap];
+    EncodeBase64(credentials, encoded, sizeof encoded);
+    CopyText(out, cap, "GET /requests/status.json HTTP/1.0\r\nHost: 127.0.0.1:");
+    AppendUnsigned(out, cap, port);
+    AppendText(out, cap, "\r\nAuthorization: Basic ");
+    AppendText(out, cap, encoded);
+    AppendText(out, cap, "\r\nConnection: close\r\n\r\n");
+}
+
+int ParseStatusPercent(const char* response, size_t length)
+{
+    size_t at = SkipBlanks(response, BodyOfOkAnswer(response, length), length);
+    if (at >= length || response[at] != '{')
+        return kNoPercent;
+    // Only the outer object's own member: the depth of objects and arrays,
+    // strings skipped whole so that nothing inside one counts.
+    int depth = 0;
+    while (at < length) {
+        const char c = response[at];
+        if (c == '"') {
+            const size_t end = SkipString(response, at, length);
+            const bool isPosition =
+                depth == 1 && end - at == 10 && memcmp(response + at, "\"position\"", 10) == 0;
+            at = SkipBlanks(response, end, length);
+            if (isPosition && at < length && response[at] == ':') {
+                return ReadPercent(response, SkipBlanks(response, at + 1, length), length);
+            }
+            continue;
+        }
+        if (c == '{' || c == '[')
+            ++depth;
+        else if (c == '}' || c == ']')
+            --depth;
+        if (depth <= 0)
+            return kNoPercent;
+        ++at;
+    }
+    return kNoPercent;
+}
+
+void FormatByteSize(unsigned long long bytes, bool decimalComma, char* out, size_t cap)
+{
+    const char* const units[] = {" KB", " MB", " GB"};
+    const int lastUnit = 2;
+    // Shifts, as each unit is a power of two: no 64-bit division is needed.
+    int index = 0;
+    unsigned long long tenths = 0;
+    for (;; ++index) {
+        const int shift = 10 * (index + 1);
+        const unsigned long long whole = bytes >> shift;
+        const unsigned long long rest = bytes & ((1ull << shift) - 1);
+        tenths = whole * 10 + ((rest * 10 + (1ull << (shift - 1))) >> shift);
+        // 1,023.96 KB rounds to 1,024.0: that is 1.0 MB.
+        if (tenths < 10240 || index == lastUnit)
+            break;
+    }
+    const unsigned shown = tenths > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<unsigned>(tenths);
+    CopyText(out, cap, "");
+    AppendUnsigned(out, cap, shown / 10);
+    AppendText(out, cap, decimalComma ? "," : ".");
+    AppendUnsigned(out, cap, shown % 10);
+    AppendText(out, cap, units[index]);
+}

@@ -1,0 +1,29 @@
+// What a conversion shows while and after VLC runs: VLC's web interface on
+// the loopback address for its position, and the size of what it wrote.
+#pragma once
+#include <stddef.h>
+
+enum {
+    // The options with a port of five digits and a password of 64 characters.
+    kHttpOptionsCap = 160,
+    // The request with the same port and password.
+    kStatusRequestCap = 320,
+    kSizeTextCap = 32,
+    kNoPercent = -1
+};
+
+// "--extraintf=http --http-host=127.0.0.1 --http-port=PORT --http-password=PASSWORD ",
+// cut at cap. The password is put as it is: it must need no quoting.
+void ComposeHttpOptions(unsigned port, const char* password, char* out, size_t cap);
+// The HTTP request for VLC's status, with basic authentication of an empty
+// user name and password.
+void ComposeStatusRequest(unsigned port, const char* password, char* out, size_t cap);
+// text in base64, cut at cap.
+void EncodeBase64(const char* text, char* out, size_t cap);
+// The percentage of the "position" (0 to 1) in VLC's answer to that request,
+// its first length bytes: a status 200 and an object whose own "position"
+// member is a number above 0. kNoPercent otherwise.
+int ParseStatusPercent(const char* response, size_t length);
+// "12.3 MB", "512.0 KB", "4.4 GB" (1,024 a step), with a decimal comma when
+// asked; cut at cap.
+void FormatByteSize(unsigned long long bytes, bool decimalComma, char* out, size_t cap);
