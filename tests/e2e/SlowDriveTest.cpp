@@ -343,6 +343,8 @@ TEST_F(SlowDriveArrivals, ConvertJudgesOnlyTheDiscPutInLast)
     EXPECT_EQ("dvdsimple:///D:#3:0-3:0", WaitForVlcCall(1).Args.at(2));
     EXPECT_EQ(0, CountBoxes(app));
     ExpectIdle();
+    // The status line keeps what the run wrote until the next choice.
+    Choose(app, 103, 4);
     ExpectShownOnTheLastAnswer(kSampleTitle3, 4, kSampleStatus);
 }
 

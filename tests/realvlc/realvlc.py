@@ -78,7 +78,7 @@ GROUPS = {
                                  conversion("profile-m3", "file", 3, profile=PROFILE)]),
     # A 60 s title, its encoder made slow enough to watch the percentage rise.
     "progress": dict(tests="RealVlc.PercentageRises*", conversions=[], drives="d=long",
-                     kept={"slow-title.mp4": output("mpeg", ("h264", NTSC[0], PAL[1]), ["mp2"],
+                     kept={"slow-title.mp4": output("mpeg", ("h264",) + PAL, ["mp2"],
                                                     LONG_SECONDS)}),
     "handover": dict(tests="RealVlc.PlayEndedFromOutside:RealVlc.HandOver*",
                      conversions=[],
