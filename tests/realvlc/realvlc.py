@@ -31,6 +31,7 @@ TITLE_SECONDS = {3: 6.0}  # the Title list's index 3 is title 2, 6 s
 FILM_SECONDS = 5.0
 PAL = ("720x576", "25/1")
 NTSC = ("720x480", "24000/1001")
+MP4 = "mov,mp4,m4a,3gp,3g2,mj2"  # ffprobe's name of an MP4
 
 
 def output(container, video=None, audio=(), seconds=None, short=1.6):
@@ -51,8 +52,8 @@ def method_output(method, seconds, disc=False):
     return [
         output("mpeg", ("mpeg2video",) + PAL, ["mp2", "mp2"], seconds),
         output("mpeg", ("mpeg2video",) + NTSC, ["mp2"], seconds),
-        output("mpeg", ("h264", NTSC[0], PAL[1]), ["mp2", "mp2"], seconds),
-        output("mpeg", ("h264", PAL[0], NTSC[1]), ["mp2", "mp2"], seconds),
+        output(MP4, ("h264", NTSC[0], PAL[1]), ["aac", "aac"], seconds),
+        output(MP4, ("h264", PAL[0], NTSC[1]), ["aac", "aac"], seconds),
         output("mp3", None, ["mp3"], seconds, short=2.6 if disc else 1.6),
     ][method]
 

@@ -51,7 +51,7 @@ protected:
     {
         SetEnvironmentVariableA("USERPROFILE", "C:\\Users\\user");
         CopyText(AppState.VideoFile, kLongTextCap, "");
-        CopyText(AppState.AudioCodecSpec, kShortTextCap, "mpga,ab=128,channels=2");
+        CopyText(AppState.AudioCodecSpec, kShortTextCap, "mp4a,ab=128,channels=2");
         AppState.UseAc3 = false;
         AppState.PalMode = 1;
         AppState.TitleInt = AppState.AudioInt = AppState.SubInt = 0;
@@ -87,8 +87,9 @@ TEST_F(WindowGlue, MethodParamsReadTheDriveListAndExpandTheProfile)
     AppState.SubInt = 2;
     BuildMethodParams(Window);
     EXPECT_EQ("-vvv \"dvdsimple:///D:#2:0-2:0\" :sub-track=1 --no-sout-all :sout=\"#transcode{"
-              "vcodec=h264,vb=800,hq=rd,width=720,height=576,soverlay,acodec=mpga,ab=128,"
-              "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps,dst=\"C:\\Users\\"
+              "vcodec=h264,vb=800,hq=rd,vfilter=canvas{width=720,height=576,aspect=16:9},soverlay,"
+              "acodec=mp4a,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp4,"
+              "dst=\"C:\\Users\\"
               "user\\Desktop\\Tesmora-Transcoded.mp4\"}}\" vlc://quit",
               Box());
     EXPECT_STREQ("C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mp4", AppState.OutputFile);
@@ -253,7 +254,7 @@ TEST_F(WindowGlue, OptionClicksOnAMethodThreeText)
     BuildMethodParams(Window);
     const std::string start = Box();
     const std::string tail =
-        "acodec=a52,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps,dst=\""
+        "acodec=a52,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp4,dst=\""
         "C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mp4\"}}\" vlc://quit";
 
     Click(IDC_DEINT);
@@ -324,7 +325,7 @@ TEST_F(WindowGlue, Ac3AndPalFollowTheControlsWhateverTheText)
     EXPECT_EQ(mpeg2, Box());
     Click(IDC_AC3);
     EXPECT_FALSE(AppState.UseAc3);
-    EXPECT_STREQ("mpga,ab=128,channels=2", AppState.AudioCodecSpec);
+    EXPECT_STREQ("mp4a,ab=128,channels=2", AppState.AudioCodecSpec);
 
     AppState.LastMethod = 0;
     BuildMethodParams(Window);
