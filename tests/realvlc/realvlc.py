@@ -32,6 +32,7 @@ FILM_SECONDS = 5.0
 PAL = ("720x576", "25/1")
 NTSC = ("720x480", "24000/1001")
 MP4 = "mov,mp4,m4a,3gp,3g2,mj2"  # ffprobe's name of an MP4
+MP4_NTSC_RATE = "2997/125"  # VLC's 23.976 as the MP4's time scale writes it
 
 
 def output(container, video=None, audio=(), seconds=None, short=1.6):
@@ -53,7 +54,7 @@ def method_output(method, seconds, disc=False):
         output("mpeg", ("mpeg2video",) + PAL, ["mp2", "mp2"], seconds),
         output("mpeg", ("mpeg2video",) + NTSC, ["mp2"], seconds),
         output(MP4, ("h264", NTSC[0], PAL[1]), ["aac", "aac"], seconds),
-        output(MP4, ("h264", PAL[0], NTSC[1]), ["aac", "aac"], seconds),
+        output(MP4, ("h264", PAL[0], MP4_NTSC_RATE), ["aac", "aac"], seconds),
         output("mp3", None, ["mp3"], seconds, short=2.6 if disc else 1.6),
     ][method]
 
