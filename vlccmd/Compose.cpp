@@ -31,6 +31,10 @@ const int kChainNesting = 1;
 const int kDuplicateNesting = 2;
 // VLC 3 streams every track unless told otherwise, whatever :audio-track says.
 const char kNoSoutAll[] = "--no-sout-all ";
+// As a DVD title ends and another follows, VLC closes an MPEG audio stream
+// before the video and drops the sound the MP4 mux still holds, as much as
+// x264 holds back of the picture; without its lookahead that is under half.
+const char kNoX264Lookahead[] = "--sout-x264-lookahead=0 ";
 
 // Letters that end or split the destination when it stands unquoted in the
 // chain; such a path needs quotes that survive the command-line split.
@@ -139,6 +143,7 @@ void AppendH264Head(const MethodInputs& in, char* out, size_t cap)
     AppendTrackOptions(out, cap, in);
     if (chosen)
         AppendText(out, cap, kNoSoutAll);
+    AppendText(out, cap, kNoX264Lookahead);
 }
 
 void AppendH264Tail(const MethodInputs& in, char* out, size_t cap)

@@ -102,20 +102,20 @@ TEST_F(Convert, EachMethodAsVlcReceivesIt)
           "dst=%P%\\Desktop\\Tesmora-Transcoded.mpg}}",
           "vlc://quit"}},
         {2,
-         "--no-sout-all :sout=\"#transcode{vcodec=h264,vb=800,hq=rd,vfilter=canvas{width=720,height=480,aspect=16:9},"
+         "--no-sout-all --sout-x264-lookahead=0 :sout=\"#transcode{vcodec=h264,vb=800,hq=rd,vfilter=canvas{width=720,height=480,aspect=16:9},"
          "acodec=mp4a,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp4,"
          "dst=\"%P%\\Desktop\\Tesmora-Transcoded.mp4\"}}\" vlc://quit",
          {"-vvv", "dvdsimple:///D:#2:0-2:0", ":audio-track=1", "--no-sout-all",
-          ":sout=#transcode{vcodec=h264,vb=800,hq=rd,vfilter=canvas{width=720,height=480,aspect=16:9},"
+          "--sout-x264-lookahead=0", ":sout=#transcode{vcodec=h264,vb=800,hq=rd,vfilter=canvas{width=720,height=480,aspect=16:9},"
           "acodec=mp4a,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp4,"
           "dst=%P%\\Desktop\\Tesmora-Transcoded.mp4}}",
           "vlc://quit"}},
         {3,
-         "--no-sout-all :sout=\"#transcode{vcodec=h264,vb=1600,hq=rd,scale=1,fps=23.976,acodec=mp4a,ab=128,"
+         "--no-sout-all --sout-x264-lookahead=0 :sout=\"#transcode{vcodec=h264,vb=1600,hq=rd,scale=1,fps=23.976,acodec=mp4a,ab=128,"
          "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp4,"
          "dst=\"%P%\\Desktop\\Tesmora-Transcoded.mp4\"}}\" vlc://quit",
          {"-vvv", "dvdsimple:///D:#2:0-2:0", ":audio-track=1", "--no-sout-all",
-          ":sout=#transcode{vcodec=h264,vb=1600,hq=rd,scale=1,fps=23.976,acodec=mp4a,ab=128,"
+          "--sout-x264-lookahead=0", ":sout=#transcode{vcodec=h264,vb=1600,hq=rd,scale=1,fps=23.976,acodec=mp4a,ab=128,"
           "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp4,"
           "dst=%P%\\Desktop\\Tesmora-Transcoded.mp4}}",
           "vlc://quit"}},

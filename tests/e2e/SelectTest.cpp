@@ -100,14 +100,14 @@ TEST_F(Select, NumbersAndMethodsRecomposeTheText)
     Choose(app, 106, 2);
     Choose(app, 103, 3);
     Choose(app, 105, 2);
-    EXPECT_EQ(WithProfile("-vvv \"dvdsimple:///D:#2:0-2:0\" :sub-track=1 --no-sout-all :sout=\"#transcode{"
+    EXPECT_EQ(WithProfile("-vvv \"dvdsimple:///D:#2:0-2:0\" :sub-track=1 --no-sout-all --sout-x264-lookahead=0 :sout=\"#transcode{"
                           "vcodec=h264,vb=800,hq=rd,vfilter=canvas{width=720,height=480,aspect=16:9},"
                           "soverlay,acodec=mp4a,ab=128,channels=2,audio-sync}:duplicate{dst=std{"
                           "access=file,mux=mp4,"
                           "dst=\"%P%\\Desktop\\Tesmora-Transcoded.mp4\"}}\" vlc://quit"),
               Params());
     Choose(app, 104, 4);
-    EXPECT_NE(std::string::npos, Params().find("#2:0-2:0\" :audio-track=3 :sub-track=1 --no-sout-all :sout")) << Params();
+    EXPECT_NE(std::string::npos, Params().find("#2:0-2:0\" :audio-track=3 :sub-track=1 --no-sout-all --sout-x264-lookahead=0 :sout")) << Params();
     CloseAndConfirm(app);
     ExpectSaved(2, 1, 3, 2, 4);
 }
@@ -126,7 +126,7 @@ TEST_F(Select, MethodChoiceSetsTheOptionsAndClearsDeinterlace)
     Choose(app, 106, 3);
     Click(app, 109);
     EXPECT_EQ(BST_CHECKED, CheckState(app, 109));
-    EXPECT_NE(std::string::npos, Params().find("--sout-all --sout-transcode-deinterlace :sout="));
+    EXPECT_NE(std::string::npos, Params().find("--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace :sout="));
     Choose(app, 106, 2);
     EXPECT_EQ(BST_UNCHECKED, CheckState(app, 109));
     EXPECT_EQ(std::string::npos, Params().find("deinterlace"));

@@ -290,10 +290,16 @@ CASES += [dict(case("sets-m%d-title%d-track%d" % (m, title - 1, k), m, video=Fal
           for m, title, ts, k in [(4, 2, 0, 0), (4, 2, 0, 1), (4, 4, 1, 0), (4, 4, 1, 1),
                                   (4, 4, 1, 2), (1, 3, 0, 1), (1, 4, 1, 0)]]
 # The two MP4 methods write a real MP4 with AAC (or AC-3) audio, whose audio
-# lasts as long as its video: within 0.2 s, but for a DVD title that another
-# title follows. There VLC's reader closes the streams as it turns to the
-# next title and drops what the encoders still hold, about 2.6 s of audio
-# here (measured 2.56 to 2.64 s in 20 runs); no option of VLC 3.0.24 mends it.
+# lasts as long as its video: within 0.2 s, but for a DVD title with MPEG
+# audio that another title follows. As VLC's reader turns to the next title it
+# closes the MPEG audio streams ahead of the video and drops the sound the
+# MP4 mux holds while x264 holds back frames: 1.08 to 1.14 s here with x264's
+# lookahead off (20 runs), 2.56 to 2.63 s with it. AC-3 or LPCM on the disc
+# closes after the video and keeps its end.
+# The AC-3 stream alone of that title of the two title sets keeps its end.
+CASES += [case("sets-m2-title2-ac3", 2, video=False, title=3, audio=1, disc="two-sets",
+               expect=dict(container="mpeg", video=("h264", PAL_SIZE), audio=[("mp2", LOW)],
+                           sync=0.2))]
 # The picture's shape: a circle, round on the display, from discs of both
 # standards and aspects and from files of other sizes; every method that
 # makes a picture, both PAL states. The DVD sizes stand in VLC's canvas.
@@ -334,7 +340,7 @@ for _c in CASES:
         _e["container"] = MP4
         if "audio" in _e:
             _e["audio"] = [("aac" if codec == "mp2" else codec, tone) for codec, tone in _e["audio"]]
-        _e["sync"] = 3.0 if followed_by_another(_c) else 0.2
+        _e.setdefault("sync", 1.3 if followed_by_another(_c) else 0.2)
         if _e.get("fps") == "24000/1001":
             _e["fps"] = "2997/125"  # VLC's 23.976 as the MP4's time scale writes it
 

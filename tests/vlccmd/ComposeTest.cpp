@@ -56,12 +56,12 @@ TEST(Compose, WorkedExamplesByteForByte)
 {
     const MethodCase cases[] = {
         {2, Inputs("", "D:", 3, 0, 2, 1, kProfileMp4),
-         "-vvv \"dvdsimple:///D:#2:0-2:0\" :sub-track=1 --no-sout-all :sout=\"#transcode{vcodec=h264,"
+         "-vvv \"dvdsimple:///D:#2:0-2:0\" :sub-track=1 --no-sout-all --sout-x264-lookahead=0 :sout=\"#transcode{vcodec=h264,"
          "vb=800,hq=rd,vfilter=canvas{width=720,height=576,aspect=16:9},soverlay,acodec=mp4a,ab=128,"
          "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp4,dst=\"C:\\Users\\user\\Desktop\\Tesmora-"
          "Transcoded.mp4\"}}\" vlc://quit"},
         {2, Inputs("", "D:", 3, 0, 0, 1, kProfileMp4),
-         "-vvv \"dvdsimple:///D:#2:0-2:0\" --sout-all :sout=\"#transcode{vcodec=h264,vb=800,hq=rd,"
+         "-vvv \"dvdsimple:///D:#2:0-2:0\" --sout-all --sout-x264-lookahead=0 :sout=\"#transcode{vcodec=h264,vb=800,hq=rd,"
          "vfilter=canvas{width=720,height=576,aspect=16:9},acodec=mp4a,ab=128,channels=2,audio-sync}:"
          "duplicate{dst=std{access=file,mux=mp4,dst=\"C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mp4\"}}\" "
          "vlc://quit"},
@@ -79,7 +79,7 @@ TEST(Compose, WorkedExamplesByteForByte)
          "-vvv \"dvdsimple:///E:\" --sout-all :sout=\"#standard{access=file,mux=ps,dst=\"C:\\"
          "Users\\user\\Desktop\\Tesmora-Copy.vob\"}\" vlc://quit"},
         {3, Inputs(kFilm, "D:", 0, 0, 0, 0, kProfileMp4),
-         "-vvv \"C:\\Videos\\Film.vob\" --sout-all :sout=\"#transcode{vcodec=h264,vb=1600,hq=rd,"
+         "-vvv \"C:\\Videos\\Film.vob\" --sout-all --sout-x264-lookahead=0 :sout=\"#transcode{vcodec=h264,vb=1600,hq=rd,"
          "scale=1,fps=23.976,acodec=mp4a,ab=128,channels=2,audio-sync}:duplicate{dst=std{"
          "access=file,mux=mp4,dst=\"C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mp4\"}}\" "
          "vlc://quit"},
@@ -117,15 +117,16 @@ TEST(Compose, StreamSelectionPiecesByMethod)
     for (const StreamCase& c : cases) {
         std::string text = Compose(c.Method, Inputs(kFilm, "D:", 0, c.Audio, c.Sub, 1, "o"));
         SCOPED_TRACE(text);
-        EXPECT_EQ(c.SoutAll, Holds(text, " --sout-all :sout=\""));
-        EXPECT_EQ(c.NoSoutAll, Holds(text, " --no-sout-all :sout=\""));
+        EXPECT_EQ(c.SoutAll, Holds(text, " --sout-all "));
+        EXPECT_EQ(c.NoSoutAll, Holds(text, " --no-sout-all "));
+        EXPECT_EQ(c.Method == 2 || c.Method == 3, Holds(text, "-all --sout-x264-lookahead=0 :sout=\""));
         EXPECT_EQ(c.AudioOption, Holds(text, ":audio-track="));
         EXPECT_EQ(c.SubOption, Holds(text, ":sub-track="));
         EXPECT_EQ(c.Overlay, Holds(text, "soverlay"));
         EXPECT_TRUE(Holds(text, " :sout=\"#")) << "the toggles look for the blank";
     }
     std::string numbers = Compose(3, Inputs(kFilm, "D:", 0, 3, 66, 1, "o"));
-    EXPECT_TRUE(Holds(numbers, "\" :audio-track=2 :sub-track=65 --no-sout-all :sout="));
+    EXPECT_TRUE(Holds(numbers, "\" :audio-track=2 :sub-track=65 --no-sout-all --sout-x264-lookahead=0 :sout="));
 }
 
 TEST(Compose, VideoFileNameHoldingTheGlobalOptionIsKept)
@@ -134,7 +135,7 @@ TEST(Compose, VideoFileNameHoldingTheGlobalOptionIsKept)
     for (int method = 2; method <= 3; ++method) {
         std::string text = Compose(method, Inputs(film, "D:", 0, 0, 2, 1, "o"));
         EXPECT_EQ(0u, text.find("-vvv \"C:\\Videos\\Mix --SOUT-ALL cut.vob\" :sub-track=1 "
-                                "--no-sout-all :sout=\"#transcode{"))
+                                "--no-sout-all --sout-x264-lookahead=0 :sout=\"#transcode{"))
             << text;
     }
 }
@@ -368,7 +369,7 @@ TEST(Compose, LongestInputsAreNeverCut)
         EXPECT_EQ(" vlc://quit", text.substr(text.size() - 11));
     }
     EXPECT_LT(longest, static_cast<size_t>(kMethodTextCap));
-    EXPECT_EQ(5371u, longest);
+    EXPECT_EQ(5395u, longest);
 }
 
 TEST(Compose, MethodsOutsideTheFiveGiveNothing)

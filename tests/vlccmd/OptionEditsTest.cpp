@@ -44,23 +44,23 @@ TEST(OptionEdits, TheWorkedSequenceStepByStep)
         ":duplicate{dst=std{access=file,mux=mp4,dst=\"C:\\Users\\user\\Desktop\\Tesmora-"
         "Transcoded.mp4\"}}\" vlc://quit";
     const char* canvas = "width=1280,height=720,vfilter=canvas{width=1280,height=720,aspect=16:9},";
-    const std::string d = "--sout-all --sout-transcode-deinterlace :sout=\"#transcode{vcodec=h264,";
+    const std::string d = "--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace :sout=\"#transcode{vcodec=h264,";
     const std::string s2 = d + "vb=1600,hq=rd," + canvas + "fps=23.976,acodec=mp4a,ab=128,channels=2,audio-sync}";
     const std::string s3 = d + "vb=1600,hq=rd," + canvas + "fps=23.976,acodec=a52,ab=128,channels=2,audio-sync}";
     const std::string s4 = d + "vb=1600,hq=rd," + canvas + "fps=25,acodec=a52,ab=128,channels=2,audio-sync}";
     const std::string s5 = d + "vb=1600,hq=rd," + canvas + "acodec=a52,ab=128,channels=2,audio-sync}";
     const std::string s6 = d + "fps=23.976,vb=1600,hq=rd," + canvas + "acodec=a52,ab=128,channels=2,audio-sync}";
     const Step steps[] = {
-        {kDeintOn, "--sout-all --sout-transcode-deinterlace :sout=\"#transcode{vcodec=h264,"
+        {kDeintOn, "--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace :sout=\"#transcode{vcodec=h264,"
                    "vb=1600,hq=rd,scale=1,fps=23.976,acodec=mp4a,ab=128,channels=2,audio-sync}"},
         {k720p, s2.c_str()},
         {kAc3On, s3.c_str()},
         {kPal, s4.c_str()},
         {kNoRate, s5.c_str()},
         {kNtsc, s6.c_str()},
-        {k720p, "--sout-all --sout-transcode-deinterlace :sout=\"#transcode{vcodec=h264,"
+        {k720p, "--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace :sout=\"#transcode{vcodec=h264,"
                 "fps=23.976,vb=1600,hq=rd,scale=1,acodec=a52,ab=128,channels=2,audio-sync}"},
-        {kDeintOff, "--sout-all :sout=\"#transcode{vcodec=h264,fps=23.976,vb=1600,hq=rd,"
+        {kDeintOff, "--sout-all --sout-x264-lookahead=0 :sout=\"#transcode{vcodec=h264,fps=23.976,vb=1600,hq=rd,"
                     "scale=1,acodec=a52,ab=128,channels=2,audio-sync}"},
     };
 

@@ -86,7 +86,7 @@ TEST_F(WindowGlue, MethodParamsReadTheDriveListAndExpandTheProfile)
     AppState.TitleInt = 3;
     AppState.SubInt = 2;
     BuildMethodParams(Window);
-    EXPECT_EQ("-vvv \"dvdsimple:///D:#2:0-2:0\" :sub-track=1 --no-sout-all :sout=\"#transcode{"
+    EXPECT_EQ("-vvv \"dvdsimple:///D:#2:0-2:0\" :sub-track=1 --no-sout-all --sout-x264-lookahead=0 :sout=\"#transcode{"
               "vcodec=h264,vb=800,hq=rd,vfilter=canvas{width=720,height=576,aspect=16:9},soverlay,"
               "acodec=mp4a,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp4,"
               "dst=\"C:\\Users\\"
@@ -260,7 +260,7 @@ TEST_F(WindowGlue, OptionClicksOnAMethodThreeText)
     Click(IDC_DEINT);
     EXPECT_EQ(BST_CHECKED, Checked(IDC_DEINT));
     EXPECT_TRUE(Beeps.empty());
-    EXPECT_NE(std::string::npos, Box().find("--sout-all --sout-transcode-deinterlace :sout="));
+    EXPECT_NE(std::string::npos, Box().find("--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace :sout="));
 
     Click(IDC_720P);
     EXPECT_NE(std::string::npos, Box().find("hq=rd,width=1280,height=720,vfilter=canvas{"));
@@ -286,7 +286,7 @@ TEST_F(WindowGlue, OptionClicksOnAMethodThreeText)
     EXPECT_EQ(BST_UNCHECKED, Checked(IDC_DEINT));
     ASSERT_EQ(1u, Beeps.size());
     EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), Beeps[0]);
-    EXPECT_EQ("-vvv \"C:\\Videos\\Film.vob\" --sout-all :sout=\"#transcode{vcodec=h264,"
+    EXPECT_EQ("-vvv \"C:\\Videos\\Film.vob\" --sout-all --sout-x264-lookahead=0 :sout=\"#transcode{vcodec=h264,"
               "fps=23.976,vb=1600,hq=rd,scale=1," + tail,
               Box());
     EXPECT_NE(start, Box());
