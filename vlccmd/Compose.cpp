@@ -9,15 +9,15 @@ const char MethodNames[2][kMethodCount][kMethodNameCap] = {
     {
         "1\xA0-\xA0\xA0" "DVD 1:1 VOB-Copy (including all streams)",
         "2\xA0-\xA0\xA0" "MP2  MPEG-2 - 720\xD7" "576/480 - Fast HQ, for further editing",
-        "3\xA0-\xA0\xA0" "MP4  h264 / mpga (or ac3)  - 720\xD7" "576/480",
-        "4\xA0-\xA0\xA0" "MP4  h264 / mpga (or ac3)  - adapt vb=nnn, fps=nn, scale=1.0",
+        "3\xA0-\xA0\xA0" "MP4  h264 / aac (or ac3)  - 720\xD7" "576/480",
+        "4\xA0-\xA0\xA0" "MP4  h264 / aac (or ac3)  - adapt vb=nnn, fps=nn, scale=1.0",
         "5\xA0-\xA0\xA0" "mp3 (audio only)",
     },
     {
         "1\xA0-\xA0\xA0" "DVD 1:1 VOB-Kopie (mit allen Streams)",
         "2\xA0-\xA0\xA0" "MP2  MPEG-2 - 720\xD7" "576/480 - HQ, schnell, f\xFCr Nachbearbeitung",
-        "3\xA0-\xA0\xA0" "MP4  h264 / mpga | ac3 - 720\xD7" "576/480",
-        "4\xA0-\xA0\xA0" "MP4  h264 / mpga | ac3 - Anpassen: vb=nnn, fps=nn, scale=1.0",
+        "3\xA0-\xA0\xA0" "MP4  h264 / aac | ac3 - 720\xD7" "576/480",
+        "4\xA0-\xA0\xA0" "MP4  h264 / aac | ac3 - Anpassen: vb=nnn, fps=nn, scale=1.0",
         "5\xA0-\xA0\xA0" "mp3 (nur Audio)",
     },
 };
@@ -31,6 +31,10 @@ const int kChainNesting = 1;
 const int kDuplicateNesting = 2;
 // VLC 3 streams every track unless told otherwise, whatever :audio-track says.
 const char kNoSoutAll[] = "--no-sout-all ";
+// As a DVD title ends and another follows, VLC closes an MPEG audio stream
+// before the video and drops the sound the MP4 mux still holds, as much as
+// x264 holds back of the picture; without its lookahead that is under half.
+const char kNoX264Lookahead[] = "--sout-x264-lookahead=0 ";
 
 // Letters that end or split the destination when it stands unquoted in the
 // chain; such a path needs quotes that survive the command-line split.
@@ -95,6 +99,16 @@ void AppendDestination(char* out, size_t cap, int nesting, const char* before, c
     AppendText(out, cap, after);
 }
 
+// The DVD frame size as VLC's canvas filter: scaled by the transcode's own
+// width and height, VLC 3 writes the sample aspect inverted whenever the two
+// factors differ, so the picture would show stretched or squeezed.
+void AppendDvdCanvas(char* out, size_t cap, int height, const char* displayAspect)
+{
+    AppendFormattedInt(out, cap, "vfilter=canvas{width=720,height=%i,aspect=", height);
+    AppendText(out, cap, displayAspect);
+    AppendText(out, cap, "}");
+}
+
 void ComposeVobCopy(const MethodInputs& in, char* out, size_t cap)
 {
     AppendSource(out, cap, in);
@@ -110,11 +124,10 @@ void ComposeMpeg2(const MethodInputs& in, char* out, size_t cap)
     AppendText(out, cap, kNoSoutAll);
     AppendText(out, cap, ":sout=\"#transcode{vcodec=mp2v,vb=8000,");
     if (in.PalMode == 1)
-        AppendText(out, cap, "fps=25,width=720,height=576");
+        AppendText(out, cap, "fps=25,");
     else if (in.PalMode == 0)
-        AppendText(out, cap, "fps=23.976,width=720,height=480");
-    else
-        AppendText(out, cap, "width=720,height=576");
+        AppendText(out, cap, "fps=23.976,");
+    AppendDvdCanvas(out, cap, in.PalMode == 0 ? 480 : 576, in.DisplayAspect);
     AppendText(out, cap, ",soverlay,scale=1, acodec=mp2a,ab=192,channels=2,audio-sync}");
     AppendDestination(out, cap, kDuplicateNesting, ":duplicate{dst=std{access=file,mux=ps, ", in.OutputFile,
                       "}}\" vlc://quit");
@@ -130,6 +143,7 @@ void AppendH264Head(const MethodInputs& in, char* out, size_t cap)
     AppendTrackOptions(out, cap, in);
     if (chosen)
         AppendText(out, cap, kNoSoutAll);
+    AppendText(out, cap, kNoX264Lookahead);
 }
 
 void AppendH264Tail(const MethodInputs& in, char* out, size_t cap)
@@ -138,15 +152,16 @@ void AppendH264Tail(const MethodInputs& in, char* out, size_t cap)
         AppendText(out, cap, "soverlay,");
     AppendText(out, cap, "acodec=");
     AppendText(out, cap, in.AudioCodecSpec);
-    AppendDestination(out, cap, kDuplicateNesting, ",audio-sync}:duplicate{dst=std{access=file,mux=ps,",
+    AppendDestination(out, cap, kDuplicateNesting, ",audio-sync}:duplicate{dst=std{access=file,mux=mp4,",
                       in.OutputFile, "}}\" vlc://quit");
 }
 
 void ComposeH264DvdSize(const MethodInputs& in, char* out, size_t cap)
 {
     AppendH264Head(in, out, cap);
-    AppendText(out, cap, ":sout=\"#transcode{vcodec=h264,vb=800,hq=rd");
-    AppendText(out, cap, in.PalMode == 1 ? ",width=720,height=576," : ",width=720,height=480,");
+    AppendText(out, cap, ":sout=\"#transcode{vcodec=h264,vb=800,hq=rd,");
+    AppendDvdCanvas(out, cap, in.PalMode == 1 ? 576 : 480, in.DisplayAspect);
+    AppendText(out, cap, ",");
     AppendH264Tail(in, out, cap);
 }
 

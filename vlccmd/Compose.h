@@ -12,7 +12,7 @@ enum {
     kComposeTextCap = 1025,
     // A method's text: the longest inputs (a 259-unit video file of 777
     // bytes, an output path of 1,024 backslashes escaped twice, ten-digit
-    // indexes, a 255-byte codec setting) give up to 5,342 bytes.
+    // indexes, a 255-byte codec setting, the canvas) give up to 5,371 bytes.
     kMethodTextCap = 6145,
     // An output path escaped twice: each of its bytes may become four.
     kEscapedPathCap = 4 * (kPathTextCap - 1) + 1,

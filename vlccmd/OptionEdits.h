@@ -5,7 +5,7 @@
 
 // Inserts (on) or removes the deinterlace option ahead of the transcode chain.
 void EditDeinterlace(char* text, size_t cap, bool on);
-// Exchanges the MPEG audio settings for the AC-3 ones (on) or back.
+// Exchanges the AAC audio settings for the AC-3 ones (on) or back.
 void EditAc3(char* text, size_t cap, bool on);
 // Writes into out (kWorkTextCap bytes) text with the 720p pair exchanged.
 void Toggle720p(const char* text, char* out);

@@ -171,7 +171,7 @@ TEST(StartUp, LocalizedReturnsOneOfItsArgumentsUncopied)
 TEST(StartUp, InitialStateOfTheRecord)
 {
     InitAppState();  // the first thing start-up does
-    EXPECT_STREQ("mpga,ab=128,channels=2", AppState.AudioCodecSpec);
+    EXPECT_STREQ("mp4a,ab=128,channels=2", AppState.AudioCodecSpec);
     EXPECT_STREQ("", AppState.VideoFile);
     EXPECT_EQ(0, AppState.DriveInt);
     EXPECT_EQ(0, AppState.LastMethod);

@@ -86,13 +86,13 @@ std::vector<BuiltIn> BuiltInTexts()
     static const wchar_t* const kMethods[2][kMethodCount] = {
         {L"1\u00A0-\u00A0\u00A0DVD 1:1 VOB-Copy (including all streams)",
          L"2\u00A0-\u00A0\u00A0MP2  MPEG-2 - 720\u00D7" L"576/480 - Fast HQ, for further editing",
-         L"3\u00A0-\u00A0\u00A0MP4  h264 / mpga (or ac3)  - 720\u00D7" L"576/480",
-         L"4\u00A0-\u00A0\u00A0MP4  h264 / mpga (or ac3)  - adapt vb=nnn, fps=nn, scale=1.0",
+         L"3\u00A0-\u00A0\u00A0MP4  h264 / aac (or ac3)  - 720\u00D7" L"576/480",
+         L"4\u00A0-\u00A0\u00A0MP4  h264 / aac (or ac3)  - adapt vb=nnn, fps=nn, scale=1.0",
          L"5\u00A0-\u00A0\u00A0mp3 (audio only)"},
         {L"1\u00A0-\u00A0\u00A0DVD 1:1 VOB-Kopie (mit allen Streams)",
          L"2\u00A0-\u00A0\u00A0MP2  MPEG-2 - 720\u00D7" L"576/480 - HQ, schnell, f\u00FCr Nachbearbeitung",
-         L"3\u00A0-\u00A0\u00A0MP4  h264 / mpga | ac3 - 720\u00D7" L"576/480",
-         L"4\u00A0-\u00A0\u00A0MP4  h264 / mpga | ac3 - Anpassen: vb=nnn, fps=nn, scale=1.0",
+         L"3\u00A0-\u00A0\u00A0MP4  h264 / aac | ac3 - 720\u00D7" L"576/480",
+         L"4\u00A0-\u00A0\u00A0MP4  h264 / aac | ac3 - Anpassen: vb=nnn, fps=nn, scale=1.0",
          L"5\u00A0-\u00A0\u00A0mp3 (nur Audio)"},
     };
     std::vector<BuiltIn> texts;

@@ -16,7 +16,7 @@ TEST_F(German, WindowTextsAndPalDefault)
     EXPECT_EQ(BST_CHECKED, CheckState(app, 112));
 
     Choose(app, 106, 2);
-    EXPECT_NE(std::string::npos, Text(Item(app, 107)).find(",width=720,height=576,"));
+    EXPECT_NE(std::string::npos, Text(Item(app, 107)).find(",vfilter=canvas{width=720,height=576,aspect=16:9},"));
 
     ChooseAsync(app, 101, 0);
     HWND dialog = WaitForBox(app, "Zu konvertierenden Film ausw\xE4hlen");
@@ -58,7 +58,7 @@ TEST_F(German, ConvertQuestionAndErrorBoxes)
     EXPECT_EQ(output + "\r\n\r\nexistiert bereits. \xDC" "berschreiben?", BoxText(box));
     Answer(box, IDYES);
     VlcCall call = WaitForVlcCall(1);
-    EXPECT_NE(std::string::npos, call.Line.find("hq=rd,scale=1,fps=25,acodec=mpga"));
+    EXPECT_NE(std::string::npos, call.Line.find("hq=rd,scale=1,fps=25,acodec=mp4a"));
     ExpectIdle();
 
     // Without VLC: Play's box stays English, Convert's is German.

@@ -177,7 +177,8 @@ TEST_F(NoOutput, ProfileWithABackslashAheadOfAnApostrophe)
         EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(output.c_str())) << output;
         std::string escaped = output;
         escaped.replace(escaped.find("\\'"), 2, pairs[i]);
-        const std::string sout = WaitForVlcCall(1).Args[4];
+        const std::vector<std::string> args = WaitForVlcCall(1).Args;
+        const std::string sout = args[args.size() - 2];  // the chain, ahead of vlc://quit
         EXPECT_NE(std::string::npos, sout.find("dst=\"" + escaped + "\"}")) << sout;
         DeleteFileA(output.c_str());
     }

@@ -72,7 +72,7 @@ TEST_F(OpenWith, ASavedMethodAboveZeroIsKept)
     EXPECT_EQ(3, Selection(app, 106));
     for (int id : {109, 110, 111, 112})
         EXPECT_TRUE(Enabled(app, id)) << id;
-    EXPECT_EQ(0u, Params().find("-vvv \"C:\\Videos\\Film.vob\" --sout-all :sout=\"#transcode{vcodec=h264,vb=1600"))
+    EXPECT_EQ(0u, Params().find("-vvv \"C:\\Videos\\Film.vob\" --sout-all --sout-x264-lookahead=0 :sout=\"#transcode{vcodec=h264,vb=1600"))
         << Params();
 }
 

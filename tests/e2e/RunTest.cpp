@@ -100,30 +100,30 @@ TEST_F(Convert, EachMethodAsVlcReceivesIt)
          {"-vvv", "dvdsimple:///D:#2:0-2:0", "--sout-all",
           ":sout=#standard{access=file,mux=ps,dst=%P%\\Desktop\\Tesmora-Copy.vob}", "vlc://quit"}},
         {1,
-         "--no-sout-all :sout=\"#transcode{vcodec=mp2v,vb=8000,fps=23.976,width=720,height=480,soverlay,scale=1,"
+         "--no-sout-all :sout=\"#transcode{vcodec=mp2v,vb=8000,fps=23.976,vfilter=canvas{width=720,height=480,aspect=16:9},soverlay,scale=1,"
          " acodec=mp2a,ab=192,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps, "
          "dst=\"%P%\\Desktop\\Tesmora-Transcoded.mpg\"}}\" vlc://quit",
          {"-vvv", "dvdsimple:///D:#2:0-2:0", ":audio-track=1", "--no-sout-all",
-          ":sout=#transcode{vcodec=mp2v,vb=8000,fps=23.976,width=720,height=480,soverlay,scale=1,"
+          ":sout=#transcode{vcodec=mp2v,vb=8000,fps=23.976,vfilter=canvas{width=720,height=480,aspect=16:9},soverlay,scale=1,"
           " acodec=mp2a,ab=192,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps, "
           "dst=%P%\\Desktop\\Tesmora-Transcoded.mpg}}",
           "vlc://quit"}},
         {2,
-         "--no-sout-all :sout=\"#transcode{vcodec=h264,vb=800,hq=rd,width=720,height=480,acodec=mpga,ab=128,"
-         "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps,"
+         "--no-sout-all --sout-x264-lookahead=0 :sout=\"#transcode{vcodec=h264,vb=800,hq=rd,vfilter=canvas{width=720,height=480,aspect=16:9},"
+         "acodec=mp4a,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp4,"
          "dst=\"%P%\\Desktop\\Tesmora-Transcoded.mp4\"}}\" vlc://quit",
          {"-vvv", "dvdsimple:///D:#2:0-2:0", ":audio-track=1", "--no-sout-all",
-          ":sout=#transcode{vcodec=h264,vb=800,hq=rd,width=720,height=480,acodec=mpga,ab=128,"
-          "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps,"
+          "--sout-x264-lookahead=0", ":sout=#transcode{vcodec=h264,vb=800,hq=rd,vfilter=canvas{width=720,height=480,aspect=16:9},"
+          "acodec=mp4a,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp4,"
           "dst=%P%\\Desktop\\Tesmora-Transcoded.mp4}}",
           "vlc://quit"}},
         {3,
-         "--no-sout-all :sout=\"#transcode{vcodec=h264,vb=1600,hq=rd,scale=1,fps=23.976,acodec=mpga,ab=128,"
-         "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps,"
+         "--no-sout-all --sout-x264-lookahead=0 :sout=\"#transcode{vcodec=h264,vb=1600,hq=rd,scale=1,fps=23.976,acodec=mp4a,ab=128,"
+         "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp4,"
          "dst=\"%P%\\Desktop\\Tesmora-Transcoded.mp4\"}}\" vlc://quit",
          {"-vvv", "dvdsimple:///D:#2:0-2:0", ":audio-track=1", "--no-sout-all",
-          ":sout=#transcode{vcodec=h264,vb=1600,hq=rd,scale=1,fps=23.976,acodec=mpga,ab=128,"
-          "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps,"
+          "--sout-x264-lookahead=0", ":sout=#transcode{vcodec=h264,vb=1600,hq=rd,scale=1,fps=23.976,acodec=mp4a,ab=128,"
+          "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp4,"
           "dst=%P%\\Desktop\\Tesmora-Transcoded.mp4}}",
           "vlc://quit"}},
         {4,

@@ -67,8 +67,8 @@ TEST_F(Select, OpenChoosesMethodOneAndLeavesTheOptionsAlone)
     for (int id : {109, 110, 111, 112})
         EXPECT_FALSE(Enabled(app, id)) << id;
     EXPECT_EQ(WithProfile("-vvv \"C:\\Videos\\Film.vob\" --no-sout-all :sout=\"#transcode{vcodec=mp2v,vb=8000,"
-                          "fps=23.976,width=720,height=480,soverlay,scale=1, acodec=mp2a,ab=192,"
-                          "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps, "
+                          "fps=23.976,vfilter=canvas{width=720,height=480,aspect=16:9},soverlay,scale=1, "
+                          "acodec=mp2a,ab=192,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps, "
                           "dst=\"%P%\\Desktop\\Tesmora-Transcoded.mpg\"}}\" vlc://quit"),
               Params());
 
@@ -100,13 +100,14 @@ TEST_F(Select, NumbersAndMethodsRecomposeTheText)
     Choose(app, 106, 2);
     Choose(app, 103, 3);
     Choose(app, 105, 2);
-    EXPECT_EQ(WithProfile("-vvv \"dvdsimple:///D:#2:0-2:0\" :sub-track=1 --no-sout-all :sout=\"#transcode{"
-                          "vcodec=h264,vb=800,hq=rd,width=720,height=480,soverlay,acodec=mpga,"
-                          "ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps,"
+    EXPECT_EQ(WithProfile("-vvv \"dvdsimple:///D:#2:0-2:0\" :sub-track=1 --no-sout-all --sout-x264-lookahead=0 :sout=\"#transcode{"
+                          "vcodec=h264,vb=800,hq=rd,vfilter=canvas{width=720,height=480,aspect=16:9},"
+                          "soverlay,acodec=mp4a,ab=128,channels=2,audio-sync}:duplicate{dst=std{"
+                          "access=file,mux=mp4,"
                           "dst=\"%P%\\Desktop\\Tesmora-Transcoded.mp4\"}}\" vlc://quit"),
               Params());
     Choose(app, 104, 4);
-    EXPECT_NE(std::string::npos, Params().find("#2:0-2:0\" :audio-track=3 :sub-track=1 --no-sout-all :sout")) << Params();
+    EXPECT_NE(std::string::npos, Params().find("#2:0-2:0\" :audio-track=3 :sub-track=1 --no-sout-all --sout-x264-lookahead=0 :sout")) << Params();
     CloseAndConfirm(app);
     ExpectSaved(2, 1, 3, 2, 4);
 }
@@ -125,7 +126,7 @@ TEST_F(Select, MethodChoiceSetsTheOptionsAndClearsDeinterlace)
     Choose(app, 106, 3);
     Click(app, 109);
     EXPECT_EQ(BST_CHECKED, CheckState(app, 109));
-    EXPECT_NE(std::string::npos, Params().find("--sout-all --sout-transcode-deinterlace :sout="));
+    EXPECT_NE(std::string::npos, Params().find("--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace :sout="));
     Choose(app, 106, 2);
     EXPECT_EQ(BST_UNCHECKED, CheckState(app, 109));
     EXPECT_EQ(std::string::npos, Params().find("deinterlace"));
@@ -147,7 +148,7 @@ TEST_F(Select, OptionControlsEditTheTextInPlace)
     EXPECT_EQ(" kept", text.substr(text.size() - 5));
     // The choices of PAL and Dolby-AC3 reach the next composition.
     Choose(app, 106, 2);
-    EXPECT_NE(std::string::npos, Params().find("width=720,height=576,acodec=a52,ab=128"))
+    EXPECT_NE(std::string::npos, Params().find("width=720,height=576,aspect=16:9},acodec=a52,ab=128"))
         << Params();
 }
 

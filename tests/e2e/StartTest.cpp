@@ -24,7 +24,7 @@ TEST_F(FirstStart, NoSavedValuesAndOneDrive)
     ASSERT_EQ(5, ItemCount(app, 106));
     EXPECT_EQ(0, Selection(app, 106));
     EXPECT_EQ(kFirstMethodEnglish, ItemText(app, 106, 0));
-    EXPECT_EQ("3\xA0-\xA0\xA0MP4  h264 / mpga (or ac3)  - 720\xD7" "576/480", ItemText(app, 106, 2));
+    EXPECT_EQ("3\xA0-\xA0\xA0MP4  h264 / aac (or ac3)  - 720\xD7" "576/480", ItemText(app, 106, 2));
     for (int id : {103, 104, 105}) {
         ASSERT_EQ(66, ItemCount(app, id)) << id;
         EXPECT_EQ(0, Selection(app, id)) << id;

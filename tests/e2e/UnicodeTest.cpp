@@ -176,8 +176,8 @@ TEST_F(UnicodeGerman, InterfaceTextsAreTheirUnicodeLetters)
     const char* methods[] = {
         "1\u00A0-\u00A0\u00A0DVD 1:1 VOB-Kopie (mit allen Streams)",
         "2\u00A0-\u00A0\u00A0MP2  MPEG-2 - 720×576/480 - HQ, schnell, für Nachbearbeitung",
-        "3\u00A0-\u00A0\u00A0MP4  h264 / mpga | ac3 - 720×576/480",
-        "4\u00A0-\u00A0\u00A0MP4  h264 / mpga | ac3 - Anpassen: vb=nnn, fps=nn, scale=1.0",
+        "3\u00A0-\u00A0\u00A0MP4  h264 / aac | ac3 - 720×576/480",
+        "4\u00A0-\u00A0\u00A0MP4  h264 / aac | ac3 - Anpassen: vb=nnn, fps=nn, scale=1.0",
         "5\u00A0-\u00A0\u00A0mp3 (nur Audio)",
     };
     for (int i = 0; i < 5; ++i)

@@ -32,6 +32,8 @@ FILM_SECONDS = 5.0
 LONG_SECONDS = 60.0
 PAL = ("720x576", "25/1")
 NTSC = ("720x480", "24000/1001")
+MP4 = "mov,mp4,m4a,3gp,3g2,mj2"  # ffprobe's name of an MP4
+MP4_NTSC_RATE = "2997/125"  # VLC's 23.976 as the MP4's time scale writes it
 
 
 def output(container, video=None, audio=(), seconds=None, short=1.6):
@@ -54,8 +56,8 @@ def method_output(method, seconds, disc=False):
     return [
         output("mpeg", ("mpeg2video",) + PAL, ["mp2", "mp2"], seconds),
         output("mpeg", ("mpeg2video",) + box, ["mp2"], seconds),
-        output("mpeg", ("h264", box[0], PAL[1]), ["mp2", "mp2"], seconds),
-        output("mpeg", ("h264", PAL[0], box[1]), ["mp2", "mp2"], seconds),
+        output(MP4, ("h264", box[0], PAL[1]), ["aac", "aac"], seconds),
+        output(MP4, ("h264", PAL[0], PAL[1] if disc else MP4_NTSC_RATE), ["aac", "aac"], seconds),
         output("mp3", None, ["mp3"], seconds, short=2.6 if disc else 1.6),
     ][method]
 
@@ -78,7 +80,7 @@ GROUPS = {
                                  conversion("profile-m3", "file", 3, profile=PROFILE)]),
     # A 60 s title, its encoder made slow enough to watch the percentage rise.
     "progress": dict(tests="RealVlc.PercentageRises*", conversions=[], drives="d=long",
-                     kept={"slow-title.mp4": output("mpeg", ("h264",) + PAL, ["mp2"],
+                     kept={"slow-title.mp4": output(MP4, ("h264",) + PAL, ["aac"],
                                                     LONG_SECONDS)}),
     "handover": dict(tests="RealVlc.PlayEndedFromOutside:RealVlc.HandOver*",
                      conversions=[],

@@ -61,6 +61,7 @@ TWO_SETS = [
 CODING_NAMES = {"ac3": "AC-3", "mp2": "MPEG-1", "lpcm": "LPCM", "dts": "DTS"}
 TWO_SETS_SECONDS = {1: 3.0, 2: 5.0, 3: 4.0}
 PAL_SIZE, NTSC_SIZE = (720, 576), (720, 480)
+MP4 = "mov,mp4,m4a,3gp,3g2,mj2"  # ffprobe's name of an MP4
 
 
 def case(name, method, video=True, title=0, audio=0, sub=0, pal=1, ac3=0, clicks="",
@@ -288,6 +289,61 @@ CASES += [dict(case("sets-m%d-title%d-track%d" % (m, title - 1, k), m, video=Fal
                label=(title - 1, audio_label(TWO_SETS[ts], k)))
           for m, title, ts, k in [(4, 2, 0, 0), (4, 2, 0, 1), (4, 4, 1, 0), (4, 4, 1, 1),
                                   (4, 4, 1, 2), (1, 3, 0, 1), (1, 4, 1, 0)]]
+# The two MP4 methods write a real MP4 with AAC (or AC-3) audio, whose audio
+# lasts as long as its video: within 0.2 s, but for a DVD title with MPEG
+# audio that another title follows. As VLC's reader turns to the next title it
+# closes the MPEG audio streams ahead of the video and drops the sound the
+# MP4 mux holds while x264 holds back frames: 1.08 to 1.14 s here with x264's
+# lookahead off (20 runs), 2.56 to 2.63 s with it. AC-3 or LPCM on the disc
+# closes after the video and keeps its end.
+# The AC-3 stream alone of that title of the two title sets keeps its end.
+CASES += [case("sets-m2-title2-ac3", 2, video=False, title=3, audio=1, disc="two-sets",
+               expect=dict(container="mpeg", video=("h264", PAL_SIZE), audio=[("mp2", LOW)],
+                           sync=0.2))]
+# The picture's shape: a circle, round on the display, from discs of both
+# standards and aspects and from files of other sizes; every method that
+# makes a picture, both PAL states. The DVD sizes stand in VLC's canvas.
+SHAPE_DISCS = ("pal43", "pal169", "ntsc43", "ntsc169")
+SHAPE_FILES = {"C:\\Videos\\Wide640.mpg": "640x360", "C:\\Videos\\Hd1280.mpg": "1280x720",
+               "C:\\Videos\\Pal169.mpg": "720x576"}
+SHAPE_SECONDS = 6.0
+
+
+def shape_case(source, method, pal):
+    disc = source in SHAPE_DISCS
+    size = (PAL_SIZE if source.startswith("pal") else NTSC_SIZE) if disc else \
+        tuple(int(v) for v in SHAPE_FILES[source].split("x"))
+    if method in (1, 2):
+        size = PAL_SIZE if pal != 0 else NTSC_SIZE
+    codec = "h264" if method in (2, 3) else "mpeg2video"
+    name = "shape-%s-m%d-%s" % (source if disc else SHAPE_FILES[source], method,
+                                "pal" if pal == 1 else "ntsc")
+    return case(name, method, video=False if disc else source, title=2 if disc else 0, pal=pal,
+                disc=source if disc else "dvd",
+                expect=dict(container="mpeg", video=(codec, size), audio=[("mp2", LOW)],
+                            round=True))
+
+
+CASES += [shape_case(d, 0, 1) for d in SHAPE_DISCS]
+CASES += [shape_case(source, m, pal) for source in SHAPE_DISCS + tuple(SHAPE_FILES)
+          for m in (1, 2, 3) for pal in (1, 0)]
+
+
+def followed_by_another(c):
+    """Title 2 of the sample disc (of 3) and of the two title sets (of 3)."""
+    return not c["video"] and c["disc"] in ("sample", "two-sets") and c["title"] == 3
+
+
+for _c in CASES:
+    _e = _c["expect"]
+    if _c["method"] in (2, 3) and not _e.get("fails"):
+        _e["container"] = MP4
+        if "audio" in _e:
+            _e["audio"] = [("aac" if codec == "mp2" else codec, tone) for codec, tone in _e["audio"]]
+        _e.setdefault("sync", 1.3 if followed_by_another(_c) else 0.2)
+        if _e.get("fps") == "24000/1001":
+            _e["fps"] = "2997/125"  # VLC's 23.976 as the MP4's time scale writes it
+
 NOTEWORTHY = re.compile(r"(unknown|does not exist|no suitable|deprecated|cannot|failed)", re.I)
 HARMLESS = re.compile(r"(PulseAudio|D-Bus|dbus|interface|globalhotkeys|Couldn't find device|"
                       r"Encrypted DVD|Timestamp conversion|convert timestamps|X server|"
@@ -333,14 +389,36 @@ def make_media(work):
                 '<subpicture lang="en"/><pgc><vob file="%s"/></pgc></titles></titleset>'
                 '</dvdauthor>' % (subbed_dvd, subbed))
     check_call(["dvdauthor", "-x", xml], env=dict(os.environ, VIDEO_FORMAT="PAL"))
+    shape_jobs = [lambda name=name: discs.author(os.path.join(media, name), discs.DISCS[name],
+                                                 discs.STANDARDS[name])
+                  for name in SHAPE_DISCS]
+    shape_jobs += [lambda win=win, size=size: make_circle_file(media, win, size)
+                   for win, size in SHAPE_FILES.items()]
+    with concurrent.futures.ThreadPoolExecutor(len(shape_jobs)) as pool:
+        shape_files = dict(pool.map(lambda job: job(), shape_jobs[len(SHAPE_DISCS):]))
+        list(pool.map(lambda job: job(), shape_jobs[:len(SHAPE_DISCS)]))
     empty_dvd = os.path.join(media, "dvd-empty")
     os.makedirs(os.path.join(empty_dvd, "VIDEO_TS"))
     missing = os.path.join(media, "missing.mpg")
     unicode_film = os.path.join(media, SCRIPTS + ".mpg")
     os.symlink(film, unicode_film)
     in_d = {"dvd": dvd, "sample": sample, "two-sets": two_sets, "empty": empty_dvd}
-    return ({WIN_VIDEO: film, WIN_SUBBED: subbed, WIN_MISSING: missing, WIN_UNICODE: unicode_film},
-            in_d, subbed_dvd)
+    in_d.update({name: os.path.join(media, name) for name in SHAPE_DISCS})
+    videos = {WIN_VIDEO: film, WIN_SUBBED: subbed, WIN_MISSING: missing, WIN_UNICODE: unicode_film}
+    videos.update(shape_files)
+    return videos, in_d, subbed_dvd
+
+
+def make_circle_file(media, win, size):
+    """An MPEG-2 file of the given size shown at 16:9, the circle round on it."""
+    path = os.path.join(media, "circle-%s.mpg" % size)
+    check_call(["ffmpeg", "-v", "error", "-y", "-f", "lavfi",
+                "-i", discs.circle_source(size, 25, SHAPE_SECONDS, "16:9"),
+                "-f", "lavfi", "-i", "sine=frequency=%d:duration=%g:sample_rate=48000"
+                % (LOW, SHAPE_SECONDS),
+                "-c:v", "mpeg2video", "-b:v", "4000k", "-aspect", "16:9", "-c:a", "mp2",
+                "-b:a", "192k", "-f", "vob", path])
+    return win, path
 
 
 SUB_BOX = (200, 430, 520, 490)  # inside the subtitle's rectangle: x0, y0, x1, y1
@@ -384,6 +462,23 @@ def burned_in(path, width, height):
         return sum(sum(row) for row in rows) / float((x1 - x0) * (y1 - y0))
 
     return abs(mean(SUB_BOX) - mean(GROUND_BOX)) > 10
+
+
+def circle_shape(path, video):
+    """Width over height of the white circle in a frame from the middle, as
+    shown: its bounding box in stored pixels times the sample aspect."""
+    width, height = video["width"], video["height"]
+    r = check_call(["ffmpeg", "-v", "error", "-i", path, "-vf", "select=gte(n\\,50),format=gray",
+                    "-frames:v", "1", "-f", "rawvideo", "-"])
+    if len(r.stdout) != width * height:
+        raise AssertionError("no frame 50 decoded from %s" % path)
+    rows = [y for y in range(height) if max(r.stdout[y * width:(y + 1) * width]) > 128]
+    columns = [x for x in range(width) if max(r.stdout[x::width]) > 128]
+    if not rows or not columns:
+        return 0.0
+    num, den = (int(v) for v in (video.get("sample_aspect_ratio") or "1:1").split(":"))
+    sar = num / float(den) if num and den else 1.0
+    return (columns[-1] - columns[0] + 1) * sar / float(rows[-1] - rows[0] + 1)
 
 
 def wine_win_path(path):
@@ -514,6 +609,16 @@ def check_output(c, path, text):
             wanted = sorted(freq for _, freq in e["audio"])
             if any(abs(h - w) > w * 0.1 for h, w in zip(heard, wanted)):
                 problems.append("audio at %s Hz, not %s Hz" % (["%.0f" % h for h in heard], wanted))
+    if "sync" in e and videos:
+        lengths = [float(s.get("duration", 0)) for s in audios]
+        video_length = float(videos[0].get("duration", 0))
+        if not audios or any(abs(a - video_length) > e["sync"] for a in lengths):
+            problems.append("audio %s s against video %.2f s" % (
+                ["%.2f" % a for a in lengths], video_length))
+    if "round" in e and videos:
+        shape = circle_shape(path, videos[0])
+        if abs(shape - 1) > 0.02:
+            problems.append("the circle shows %.3f times as wide as high" % shape)
     if "seconds" in e and not e["seconds"] - e.get("short", 1.3) <= duration <= e["seconds"] + 0.5:
         problems.append("%.2f s long, not %.1f s" % (duration, e["seconds"]))
     if "frames" in e:

@@ -9,6 +9,7 @@
 
 #include "text/TextOps.h"
 #include "vlccmd/Compose.h"
+#include "vlccmd/OptionEdits.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ MethodInputs Inputs(const char* videoFile, const char* drive, int title, int aud
     in.AudioInt = audio;
     in.SubInt = sub;
     in.PalMode = pal;
-    in.AudioCodecSpec = "mpga,ab=128,channels=2";
+    in.AudioCodecSpec = "mp4a,ab=128,channels=2";
     in.OutputFile = outputFile;
     in.DisplayAspect = "16:9";
     return in;
@@ -55,14 +56,14 @@ TEST(Compose, WorkedExamplesByteForByte)
 {
     const MethodCase cases[] = {
         {2, Inputs("", "D:", 3, 0, 2, 1, kProfileMp4),
-         "-vvv \"dvdsimple:///D:#2:0-2:0\" :sub-track=1 --no-sout-all :sout=\"#transcode{vcodec=h264,"
-         "vb=800,hq=rd,width=720,height=576,soverlay,acodec=mpga,ab=128,channels=2,audio-sync}:"
-         "duplicate{dst=std{access=file,mux=ps,dst=\"C:\\Users\\user\\Desktop\\Tesmora-"
+         "-vvv \"dvdsimple:///D:#2:0-2:0\" :sub-track=1 --no-sout-all --sout-x264-lookahead=0 :sout=\"#transcode{vcodec=h264,"
+         "vb=800,hq=rd,vfilter=canvas{width=720,height=576,aspect=16:9},soverlay,acodec=mp4a,ab=128,"
+         "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp4,dst=\"C:\\Users\\user\\Desktop\\Tesmora-"
          "Transcoded.mp4\"}}\" vlc://quit"},
         {2, Inputs("", "D:", 3, 0, 0, 1, kProfileMp4),
-         "-vvv \"dvdsimple:///D:#2:0-2:0\" --sout-all :sout=\"#transcode{vcodec=h264,vb=800,hq=rd,"
-         "width=720,height=576,acodec=mpga,ab=128,channels=2,audio-sync}:duplicate{dst=std{"
-         "access=file,mux=ps,dst=\"C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mp4\"}}\" "
+         "-vvv \"dvdsimple:///D:#2:0-2:0\" --sout-all --sout-x264-lookahead=0 :sout=\"#transcode{vcodec=h264,vb=800,hq=rd,"
+         "vfilter=canvas{width=720,height=576,aspect=16:9},acodec=mp4a,ab=128,channels=2,audio-sync}:"
+         "duplicate{dst=std{access=file,mux=mp4,dst=\"C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mp4\"}}\" "
          "vlc://quit"},
         {4, Inputs(kFilm, "D:", 0, 2, 0, 1, "C:\\Users\\user\\Desktop\\Tesmora-Audio-track-1.mp3"),
          "-vvv \"C:\\Videos\\Film.vob\" :audio-track=1 --no-sout-all :sout=\"#transcode{vn,"
@@ -70,16 +71,17 @@ TEST(Compose, WorkedExamplesByteForByte)
          "C:\\Users\\user\\Desktop\\Tesmora-Audio-track-1.mp3\"},select=\"novideo\"}\" vlc://quit"},
         {1, Inputs("", "D:", 2, 1, 0, 2, "C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mpg"),
          "-vvv \"dvdsimple:///D:#1:0-1:0\" :audio-track=0 --no-sout-all :sout=\"#transcode{"
-         "vcodec=mp2v,vb=8000,width=720,height=576,soverlay,scale=1, acodec=mp2a,ab=192,"
+         "vcodec=mp2v,vb=8000,vfilter=canvas{width=720,height=576,aspect=16:9},soverlay,scale=1, "
+         "acodec=mp2a,ab=192,"
          "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps, dst=\"C:\\Users\\user\\"
          "Desktop\\Tesmora-Transcoded.mpg\"}}\" vlc://quit"},
         {0, Inputs("", "E:", 1, 3, 3, 1, "C:\\Users\\user\\Desktop\\Tesmora-Copy.vob"),
          "-vvv \"dvdsimple:///E:\" --sout-all :sout=\"#standard{access=file,mux=ps,dst=\"C:\\"
          "Users\\user\\Desktop\\Tesmora-Copy.vob\"}\" vlc://quit"},
         {3, Inputs(kFilm, "D:", 0, 0, 0, 0, kProfileMp4),
-         "-vvv \"C:\\Videos\\Film.vob\" --sout-all :sout=\"#transcode{vcodec=h264,vb=1600,hq=rd,"
-         "scale=1,fps=23.976,acodec=mpga,ab=128,channels=2,audio-sync}:duplicate{dst=std{"
-         "access=file,mux=ps,dst=\"C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mp4\"}}\" "
+         "-vvv \"C:\\Videos\\Film.vob\" --sout-all --sout-x264-lookahead=0 :sout=\"#transcode{vcodec=h264,vb=1600,hq=rd,"
+         "scale=1,fps=23.976,acodec=mp4a,ab=128,channels=2,audio-sync}:duplicate{dst=std{"
+         "access=file,mux=mp4,dst=\"C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mp4\"}}\" "
          "vlc://quit"},
         {0, Inputs("", "- ", 0, 0, 0, 0, "o"),
          "-vvv \"dvdsimple:///- \" --sout-all :sout=\"#standard{access=file,mux=ps,dst=\"o\"}\" "
@@ -115,15 +117,16 @@ TEST(Compose, StreamSelectionPiecesByMethod)
     for (const StreamCase& c : cases) {
         std::string text = Compose(c.Method, Inputs(kFilm, "D:", 0, c.Audio, c.Sub, 1, "o"));
         SCOPED_TRACE(text);
-        EXPECT_EQ(c.SoutAll, Holds(text, " --sout-all :sout=\""));
-        EXPECT_EQ(c.NoSoutAll, Holds(text, " --no-sout-all :sout=\""));
+        EXPECT_EQ(c.SoutAll, Holds(text, " --sout-all "));
+        EXPECT_EQ(c.NoSoutAll, Holds(text, " --no-sout-all "));
+        EXPECT_EQ(c.Method == 2 || c.Method == 3, Holds(text, "-all --sout-x264-lookahead=0 :sout=\""));
         EXPECT_EQ(c.AudioOption, Holds(text, ":audio-track="));
         EXPECT_EQ(c.SubOption, Holds(text, ":sub-track="));
         EXPECT_EQ(c.Overlay, Holds(text, "soverlay"));
         EXPECT_TRUE(Holds(text, " :sout=\"#")) << "the toggles look for the blank";
     }
     std::string numbers = Compose(3, Inputs(kFilm, "D:", 0, 3, 66, 1, "o"));
-    EXPECT_TRUE(Holds(numbers, "\" :audio-track=2 :sub-track=65 --no-sout-all :sout="));
+    EXPECT_TRUE(Holds(numbers, "\" :audio-track=2 :sub-track=65 --no-sout-all --sout-x264-lookahead=0 :sout="));
 }
 
 TEST(Compose, VideoFileNameHoldingTheGlobalOptionIsKept)
@@ -132,7 +135,7 @@ TEST(Compose, VideoFileNameHoldingTheGlobalOptionIsKept)
     for (int method = 2; method <= 3; ++method) {
         std::string text = Compose(method, Inputs(film, "D:", 0, 0, 2, 1, "o"));
         EXPECT_EQ(0u, text.find("-vvv \"C:\\Videos\\Mix --SOUT-ALL cut.vob\" :sub-track=1 "
-                                "--no-sout-all :sout=\"#transcode{"))
+                                "--no-sout-all --sout-x264-lookahead=0 :sout=\"#transcode{"))
             << text;
     }
 }
@@ -145,13 +148,13 @@ struct PalCase {
 TEST(Compose, FrameRateAndSizeFollowPalMode)
 {
     const PalCase cases[] = {
-        {1, 1, "{vcodec=mp2v,vb=8000,fps=25,width=720,height=576,soverlay,"},
-        {1, 0, "{vcodec=mp2v,vb=8000,fps=23.976,width=720,height=480,soverlay,"},
-        {1, 2, "{vcodec=mp2v,vb=8000,width=720,height=576,soverlay,"},
-        {1, -3, "{vcodec=mp2v,vb=8000,width=720,height=576,soverlay,"},
-        {2, 1, "hq=rd,width=720,height=576,acodec="},
-        {2, 0, "hq=rd,width=720,height=480,acodec="},
-        {2, 2, "hq=rd,width=720,height=480,acodec="},
+        {1, 1, "{vcodec=mp2v,vb=8000,fps=25,vfilter=canvas{width=720,height=576,aspect=16:9},soverlay,"},
+        {1, 0, "{vcodec=mp2v,vb=8000,fps=23.976,vfilter=canvas{width=720,height=480,aspect=16:9},soverlay,"},
+        {1, 2, "{vcodec=mp2v,vb=8000,vfilter=canvas{width=720,height=576,aspect=16:9},soverlay,"},
+        {1, -3, "{vcodec=mp2v,vb=8000,vfilter=canvas{width=720,height=576,aspect=16:9},soverlay,"},
+        {2, 1, "hq=rd,vfilter=canvas{width=720,height=576,aspect=16:9},acodec="},
+        {2, 0, "hq=rd,vfilter=canvas{width=720,height=480,aspect=16:9},acodec="},
+        {2, 2, "hq=rd,vfilter=canvas{width=720,height=480,aspect=16:9},acodec="},
         {3, 1, "hq=rd,scale=1,fps=25,acodec="},
         {3, 0, "hq=rd,scale=1,fps=23.976,acodec="},
         {3, 2, "hq=rd,scale=1,acodec="},
@@ -159,6 +162,61 @@ TEST(Compose, FrameRateAndSizeFollowPalMode)
     for (const PalCase& c : cases) {
         std::string text = Compose(c.Method, Inputs(kFilm, "D:", 0, 0, 0, c.Pal, "o"));
         EXPECT_TRUE(Holds(text, c.Piece)) << c.Method << "/" << c.Pal << ": " << text;
+    }
+}
+
+struct ShapeCase {
+    int Method, Pal;
+    const char* Aspect;
+    const char* Piece;  // the picture's size, or NULL where the source's stays
+    const char* Mux;
+};
+
+// The DVD sizes stand only inside the canvas, with the source's aspect; the
+// two MP4 methods write an MP4.
+TEST(Compose, PictureShapeAndContainerByMethod)
+{
+    const ShapeCase cases[] = {
+        {0, 1, "4:3", NULL, "#standard{access=file,mux=ps,"},
+        {1, 1, "4:3", "vb=8000,fps=25,vfilter=canvas{width=720,height=576,aspect=4:3},soverlay,", "mux=ps, "},
+        {1, 0, "16:9", "fps=23.976,vfilter=canvas{width=720,height=480,aspect=16:9},soverlay,", "mux=ps, "},
+        {1, 2, "16:9", "vb=8000,vfilter=canvas{width=720,height=576,aspect=16:9},soverlay,", "mux=ps, "},
+        {2, 1, "4:3", "hq=rd,vfilter=canvas{width=720,height=576,aspect=4:3},acodec=", "mux=mp4,"},
+        {2, 0, "4:3", "hq=rd,vfilter=canvas{width=720,height=480,aspect=4:3},acodec=", "mux=mp4,"},
+        {2, 1, "16:9", "hq=rd,vfilter=canvas{width=720,height=576,aspect=16:9},acodec=", "mux=mp4,"},
+        {2, 2, "16:9", "hq=rd,vfilter=canvas{width=720,height=480,aspect=16:9},acodec=", "mux=mp4,"},
+        {3, 1, "4:3", NULL, "mux=mp4,"},
+        {3, 0, "16:9", NULL, "mux=mp4,"},
+        {4, 1, "4:3", NULL, "mux=mp3,"},
+    };
+    for (const ShapeCase& c : cases) {
+        MethodInputs in = Inputs("", "D:", 3, 0, 0, c.Pal, "o");
+        in.DisplayAspect = c.Aspect;
+        std::string text = Compose(c.Method, in);
+        SCOPED_TRACE(text);
+        if (c.Piece != NULL) {
+            EXPECT_TRUE(Holds(text, c.Piece));
+        }
+        EXPECT_EQ(c.Piece != NULL, Holds(text, "canvas{"));
+        EXPECT_EQ(c.Piece != NULL, Holds(text, "width="));
+        EXPECT_TRUE(Holds(text, c.Mux));
+        EXPECT_FALSE(Holds(text, c.Method == 2 || c.Method == 3 ? "mux=ps" : "mux=mp4"));
+    }
+}
+
+TEST(Compose, Ac3ExchangeOnTheMp4Texts)
+{
+    for (int method = 2; method <= 3; ++method) {
+        std::string aac = Compose(method, Inputs(kFilm, "D:", 0, 0, 0, 1, "o"));
+        char text[kMethodTextCap];
+        CopyText(text, sizeof text, aac.c_str());
+        EditAc3(text, sizeof text, true);
+        MethodInputs in = Inputs(kFilm, "D:", 0, 0, 0, 1, "o");
+        in.AudioCodecSpec = AudioCodecSpecFor(true);
+        EXPECT_EQ(Compose(method, in), text);
+        EXPECT_TRUE(Holds(text, ",acodec=a52,ab=128,channels=2,audio-sync}")) << text;
+        EditAc3(text, sizeof text, false);
+        EXPECT_EQ(aac, text);
     }
 }
 
@@ -170,7 +228,7 @@ TEST(Compose, AudioCodecSpecReachesOnlyTheH264Methods)
         std::string text = Compose(method, in);
         bool h264 = method == 2 || method == 3;
         EXPECT_EQ(h264, Holds(text, "acodec=a52,ab=128,channels=2,audio-sync}")) << text;
-        EXPECT_FALSE(Holds(text, "mpga")) << text;
+        EXPECT_FALSE(Holds(text, "mp4a")) << text;
     }
 }
 
@@ -311,7 +369,7 @@ TEST(Compose, LongestInputsAreNeverCut)
         EXPECT_EQ(" vlc://quit", text.substr(text.size() - 11));
     }
     EXPECT_LT(longest, static_cast<size_t>(kMethodTextCap));
-    EXPECT_EQ(5342u, longest);
+    EXPECT_EQ(5395u, longest);
 }
 
 TEST(Compose, MethodsOutsideTheFiveGiveNothing)
@@ -428,12 +486,12 @@ TEST(Compose, MethodNamesBytes)
     const char* rests[2][kMethodCount] = {
         {"DVD 1:1 VOB-Copy (including all streams)",
          "MP2  MPEG-2 - 720\xD7" "576/480 - Fast HQ, for further editing",
-         "MP4  h264 / mpga (or ac3)  - 720\xD7" "576/480",
-         "MP4  h264 / mpga (or ac3)  - adapt vb=nnn, fps=nn, scale=1.0", "mp3 (audio only)"},
+         "MP4  h264 / aac (or ac3)  - 720\xD7" "576/480",
+         "MP4  h264 / aac (or ac3)  - adapt vb=nnn, fps=nn, scale=1.0", "mp3 (audio only)"},
         {"DVD 1:1 VOB-Kopie (mit allen Streams)",
          "MP2  MPEG-2 - 720\xD7" "576/480 - HQ, schnell, f\xFCr Nachbearbeitung",
-         "MP4  h264 / mpga | ac3 - 720\xD7" "576/480",
-         "MP4  h264 / mpga | ac3 - Anpassen: vb=nnn, fps=nn, scale=1.0", "mp3 (nur Audio)"},
+         "MP4  h264 / aac | ac3 - 720\xD7" "576/480",
+         "MP4  h264 / aac | ac3 - Anpassen: vb=nnn, fps=nn, scale=1.0", "mp3 (nur Audio)"},
     };
     for (int language = 0; language < 2; ++language) {
         for (int i = 0; i < kMethodCount; ++i) {

@@ -18,8 +18,9 @@ namespace {
 const char* const kPieces[] = {
     "scale=1,", "SCALE=1,", "width=1280,height=720,",
     "width=1280,height=720,vfilter=canvas{width=1280,height=720,aspect=16:9},",
-    ",fps=", ",fps=25", ",fps=23.976", ",vb=", ",width=720,height=480", ",width=720,height=576",
-    "acodec=mpga,ab=128,channels=2", "ACODEC=A52,AB=128,CHANNELS=2", "{vn,", " :sout=\"#transcode",
+    ",fps=", ",fps=25", ",fps=23.976", ",vb=", "width=720,height=480", "width=720,height=576",
+    "vfilter=canvas{width=720,height=576,aspect=4:3},", "acodec=mp4a,ab=128,channels=2",
+    "ACODEC=A52,AB=128,CHANNELS=2", "{vn,", " :sout=\"#transcode",
     " --sout-transcode-deinterlace :sout=\"#transcode", "--sout-all ", "\xC4\xE4\xFF\x80", "\"",
     "\\", "%",
 };
@@ -253,7 +254,7 @@ TEST(Fuzz, Utf8TextsAreCutBetweenCharacters)
         std::string video = Utf8Text(fuzz, 800);
         std::string output = Utf8Text(fuzz, 800);
         MethodInputs in = {video.c_str(), "D:", fuzz.AnyInt(), fuzz.AnyInt(), fuzz.AnyInt(),
-                           static_cast<int>(fuzz.Below(3)), "mpga,ab=128,channels=2",
+                           static_cast<int>(fuzz.Below(3)), "mp4a,ab=128,channels=2",
                            output.c_str(), "16:9"};
         size_t textCap = 1 + fuzz.Below(6000);
         std::vector<char> composed(textCap);

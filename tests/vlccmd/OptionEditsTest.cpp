@@ -41,30 +41,30 @@ TEST(OptionEdits, TheWorkedSequenceStepByStep)
 {
     const char* head = "-vvv \"C:\\Videos\\Film.vob\" ";
     const char* tail =
-        ":duplicate{dst=std{access=file,mux=ps,dst=\"C:\\Users\\user\\Desktop\\Tesmora-"
+        ":duplicate{dst=std{access=file,mux=mp4,dst=\"C:\\Users\\user\\Desktop\\Tesmora-"
         "Transcoded.mp4\"}}\" vlc://quit";
     const char* canvas = "width=1280,height=720,vfilter=canvas{width=1280,height=720,aspect=16:9},";
-    const std::string d = "--sout-all --sout-transcode-deinterlace :sout=\"#transcode{vcodec=h264,";
-    const std::string s2 = d + "vb=1600,hq=rd," + canvas + "fps=23.976,acodec=mpga,ab=128,channels=2,audio-sync}";
+    const std::string d = "--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace :sout=\"#transcode{vcodec=h264,";
+    const std::string s2 = d + "vb=1600,hq=rd," + canvas + "fps=23.976,acodec=mp4a,ab=128,channels=2,audio-sync}";
     const std::string s3 = d + "vb=1600,hq=rd," + canvas + "fps=23.976,acodec=a52,ab=128,channels=2,audio-sync}";
     const std::string s4 = d + "vb=1600,hq=rd," + canvas + "fps=25,acodec=a52,ab=128,channels=2,audio-sync}";
     const std::string s5 = d + "vb=1600,hq=rd," + canvas + "acodec=a52,ab=128,channels=2,audio-sync}";
     const std::string s6 = d + "fps=23.976,vb=1600,hq=rd," + canvas + "acodec=a52,ab=128,channels=2,audio-sync}";
     const Step steps[] = {
-        {kDeintOn, "--sout-all --sout-transcode-deinterlace :sout=\"#transcode{vcodec=h264,"
-                   "vb=1600,hq=rd,scale=1,fps=23.976,acodec=mpga,ab=128,channels=2,audio-sync}"},
+        {kDeintOn, "--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace :sout=\"#transcode{vcodec=h264,"
+                   "vb=1600,hq=rd,scale=1,fps=23.976,acodec=mp4a,ab=128,channels=2,audio-sync}"},
         {k720p, s2.c_str()},
         {kAc3On, s3.c_str()},
         {kPal, s4.c_str()},
         {kNoRate, s5.c_str()},
         {kNtsc, s6.c_str()},
-        {k720p, "--sout-all --sout-transcode-deinterlace :sout=\"#transcode{vcodec=h264,"
+        {k720p, "--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace :sout=\"#transcode{vcodec=h264,"
                 "fps=23.976,vb=1600,hq=rd,scale=1,acodec=a52,ab=128,channels=2,audio-sync}"},
-        {kDeintOff, "--sout-all :sout=\"#transcode{vcodec=h264,fps=23.976,vb=1600,hq=rd,"
+        {kDeintOff, "--sout-all --sout-x264-lookahead=0 :sout=\"#transcode{vcodec=h264,fps=23.976,vb=1600,hq=rd,"
                     "scale=1,acodec=a52,ab=128,channels=2,audio-sync}"},
     };
 
-    MethodInputs in = {"C:\\Videos\\Film.vob", "D:", 0, 0, 0, 0, "mpga,ab=128,channels=2",
+    MethodInputs in = {"C:\\Videos\\Film.vob", "D:", 0, 0, 0, 0, "mp4a,ab=128,channels=2",
                        "C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mp4", "16:9"};
     char text[4097];
     ASSERT_TRUE(ComposeMethodText(3, in, text, sizeof text));
@@ -84,25 +84,32 @@ struct EditCase {
 TEST(OptionEdits, EachEditOnTheTextsItMeets)
 {
     const EditCase cases[] = {
-        // PAL on a method 2 text, which carries no frame rate.
-        {"vcodec=h264,vb=800,hq=rd,width=720,height=576,", kNoRate,
-         "vcodec=h264,vb=800,hq=rd,width=720,height=576,"},
-        {"vcodec=h264,vb=800,hq=rd,width=720,height=576,", kNtsc,
-         "vcodec=h264,fps=23.976,vb=800,hq=rd,width=720,height=480,"},
-        {"vcodec=h264,fps=23.976,vb=800,hq=rd,width=720,height=480,", kPal,
-         "vcodec=h264,fps=25,vb=800,hq=rd,width=720,height=576,"},
-        {"vcodec=h264,vb=800,hq=rd,width=720,height=480,", kPal,
-         "vcodec=h264,fps=25,vb=800,hq=rd,width=720,height=576,"},
-        {"vb=8000,fps=25,width=720,height=576", kNoRate, "vb=8000,width=720,height=576"},
-        {"vb=8000,fps=23.976,width=720,height=480", kNoRate, "vb=8000,width=720,height=480"},
+        // PAL on a method 2 text, which carries no frame rate; the size stands in the canvas.
+        {"vcodec=h264,vb=800,hq=rd,vfilter=canvas{width=720,height=576,aspect=4:3},", kNoRate,
+         "vcodec=h264,vb=800,hq=rd,vfilter=canvas{width=720,height=576,aspect=4:3},"},
+        {"vcodec=h264,vb=800,hq=rd,vfilter=canvas{width=720,height=576,aspect=4:3},", kNtsc,
+         "vcodec=h264,fps=23.976,vb=800,hq=rd,vfilter=canvas{width=720,height=480,aspect=4:3},"},
+        {"vcodec=h264,fps=23.976,vb=800,hq=rd,vfilter=canvas{width=720,height=480,aspect=16:9},", kPal,
+         "vcodec=h264,fps=25,vb=800,hq=rd,vfilter=canvas{width=720,height=576,aspect=16:9},"},
+        {"vcodec=h264,vb=800,hq=rd,vfilter=canvas{width=720,height=480,aspect=16:9},", kPal,
+         "vcodec=h264,fps=25,vb=800,hq=rd,vfilter=canvas{width=720,height=576,aspect=16:9},"},
+        {"vb=8000,fps=25,vfilter=canvas{width=720,height=576,aspect=4:3}", kNoRate,
+         "vb=8000,vfilter=canvas{width=720,height=576,aspect=4:3}"},
+        {"vb=8000,fps=23.976,vfilter=canvas{width=720,height=480,aspect=4:3}", kPal,
+         "vb=8000,fps=25,vfilter=canvas{width=720,height=576,aspect=4:3}"},
+        // A size typed without the canvas is still exchanged; the 720p canvas is not a DVD size.
+        {"vb=8000,fps=25,width=720,height=576,", kNtsc, "vb=8000,fps=23.976,width=720,height=480,"},
+        {"x,vb=1,width=1280,height=720,vfilter=canvas{width=1280,height=720,aspect=16:9},", kNtsc,
+         "x,fps=23.976,vb=1,width=1280,height=720,vfilter=canvas{width=1280,height=720,aspect=16:9},"},
         {"a,fps=25,b,fps=25", kNtsc, "a,fps=23.976,b,fps=25"},  // the first only
         {"#standard{access=file,mux=ps,dst=x}", kPal, "#standard{access=file,mux=ps,dst=x}"},
         {"#transcode{vn,acodec=mp3}", kNtsc, "#transcode{vn,acodec=mp3}"},
         {"X,FPS=25,Y", kNtsc, "X,fps=23.976,Y"},
         // Dolby-AC3 writes its own letters whatever the case of the match.
-        {"ACODEC=MPGA,AB=128,CHANNELS=2}", kAc3On, "acodec=a52,ab=128,channels=2}"},
-        {"acodec=a52,ab=128,channels=2}", kAc3Off, "acodec=mpga,ab=128,channels=2}"},
+        {"ACODEC=MP4A,AB=128,CHANNELS=2}", kAc3On, "acodec=a52,ab=128,channels=2}"},
+        {"ACODEC=A52,AB=128,CHANNELS=2}", kAc3Off, "acodec=mp4a,ab=128,channels=2}"},
         {"acodec=mp2a,ab=192,channels=2", kAc3On, "acodec=mp2a,ab=192,channels=2"},
+        {"acodec=mpga,ab=128,channels=2", kAc3On, "acodec=mpga,ab=128,channels=2"},
         // De-int. finds the chain behind either global option, and inserts twice.
         {"x\" --no-sout-all :sout=\"#transcode{", kDeintOn,
          "x\" --no-sout-all --sout-transcode-deinterlace :sout=\"#transcode{"},
@@ -141,7 +148,7 @@ TEST(OptionEdits, AudioOnlyTextsAndCodecSpecs)
     EXPECT_TRUE(IsAudioOnlyText("#TRANSCODE{VN,"));
     EXPECT_FALSE(IsAudioOnlyText(":sout=\"#transcode{vcodec=h264,vn,"));
     EXPECT_STREQ("a52,ab=128,channels=2", AudioCodecSpecFor(true));
-    EXPECT_STREQ("mpga,ab=128,channels=2", AudioCodecSpecFor(false));
+    EXPECT_STREQ("mp4a,ab=128,channels=2", AudioCodecSpecFor(false));
 }
 
 }  // namespace

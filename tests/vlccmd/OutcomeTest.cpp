@@ -53,7 +53,7 @@ TEST(Outcome, OnlyTheDestinationAsComposedIsKnown)
     for (const DestinationCase& c : cases)
         EXPECT_EQ(c.Held, HoldsComposedDestination(c.Text, c.Method, c.OutputFile)) << c.Text;
 
-    MethodInputs in = {"", "D:", 0, 0, 0, 1, "mpga,ab=128,channels=2", odd, "16:9"};
+    MethodInputs in = {"", "D:", 0, 0, 0, 1, "mp4a,ab=128,channels=2", odd, "16:9"};
     for (int method = 0; method < kMethodCount; ++method) {
         char text[kMethodTextCap];
         ComposeMethodText(method, in, text, sizeof text);

@@ -51,7 +51,7 @@ protected:
     {
         SetEnvironmentVariableA("USERPROFILE", "C:\\Users\\user");
         CopyText(AppState.VideoFile, kLongTextCap, "");
-        CopyText(AppState.AudioCodecSpec, kShortTextCap, "mpga,ab=128,channels=2");
+        CopyText(AppState.AudioCodecSpec, kShortTextCap, "mp4a,ab=128,channels=2");
         AppState.UseAc3 = false;
         AppState.PalMode = 1;
         AppState.TitleInt = AppState.AudioInt = AppState.SubInt = 0;
@@ -86,9 +86,10 @@ TEST_F(WindowGlue, MethodParamsReadTheDriveListAndExpandTheProfile)
     AppState.TitleInt = 3;
     AppState.SubInt = 2;
     BuildMethodParams(Window);
-    EXPECT_EQ("-vvv \"dvdsimple:///D:#2:0-2:0\" :sub-track=1 --no-sout-all :sout=\"#transcode{"
-              "vcodec=h264,vb=800,hq=rd,width=720,height=576,soverlay,acodec=mpga,ab=128,"
-              "channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps,dst=\"C:\\Users\\"
+    EXPECT_EQ("-vvv \"dvdsimple:///D:#2:0-2:0\" :sub-track=1 --no-sout-all --sout-x264-lookahead=0 :sout=\"#transcode{"
+              "vcodec=h264,vb=800,hq=rd,vfilter=canvas{width=720,height=576,aspect=16:9},soverlay,"
+              "acodec=mp4a,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp4,"
+              "dst=\"C:\\Users\\"
               "user\\Desktop\\Tesmora-Transcoded.mp4\"}}\" vlc://quit",
               Box());
     EXPECT_STREQ("C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mp4", AppState.OutputFile);
@@ -253,13 +254,13 @@ TEST_F(WindowGlue, OptionClicksOnAMethodThreeText)
     BuildMethodParams(Window);
     const std::string start = Box();
     const std::string tail =
-        "acodec=a52,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=ps,dst=\""
+        "acodec=a52,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp4,dst=\""
         "C:\\Users\\user\\Desktop\\Tesmora-Transcoded.mp4\"}}\" vlc://quit";
 
     Click(IDC_DEINT);
     EXPECT_EQ(BST_CHECKED, Checked(IDC_DEINT));
     EXPECT_TRUE(Beeps.empty());
-    EXPECT_NE(std::string::npos, Box().find("--sout-all --sout-transcode-deinterlace :sout="));
+    EXPECT_NE(std::string::npos, Box().find("--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace :sout="));
 
     Click(IDC_720P);
     EXPECT_NE(std::string::npos, Box().find("hq=rd,width=1280,height=720,vfilter=canvas{"));
@@ -285,7 +286,7 @@ TEST_F(WindowGlue, OptionClicksOnAMethodThreeText)
     EXPECT_EQ(BST_UNCHECKED, Checked(IDC_DEINT));
     ASSERT_EQ(1u, Beeps.size());
     EXPECT_EQ(static_cast<UINT>(MB_ICONWARNING), Beeps[0]);
-    EXPECT_EQ("-vvv \"C:\\Videos\\Film.vob\" --sout-all :sout=\"#transcode{vcodec=h264,"
+    EXPECT_EQ("-vvv \"C:\\Videos\\Film.vob\" --sout-all --sout-x264-lookahead=0 :sout=\"#transcode{vcodec=h264,"
               "fps=23.976,vb=1600,hq=rd,scale=1," + tail,
               Box());
     EXPECT_NE(start, Box());
@@ -324,7 +325,7 @@ TEST_F(WindowGlue, Ac3AndPalFollowTheControlsWhateverTheText)
     EXPECT_EQ(mpeg2, Box());
     Click(IDC_AC3);
     EXPECT_FALSE(AppState.UseAc3);
-    EXPECT_STREQ("mpga,ab=128,channels=2", AppState.AudioCodecSpec);
+    EXPECT_STREQ("mp4a,ab=128,channels=2", AppState.AudioCodecSpec);
 
     AppState.LastMethod = 0;
     BuildMethodParams(Window);
