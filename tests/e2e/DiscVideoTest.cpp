@@ -20,12 +20,6 @@ bool Has(const std::string& text, const std::string& piece)
     return text.find(piece) != std::string::npos;
 }
 
-// The composer writes the picture's size as VLC's canvas.
-bool ComposesCanvas(const std::string& text)
-{
-    return Has(text, "vfilter=canvas{width=720,height=");
-}
-
 class DiscVideo : public E2eTest {
 protected:
     std::string Params() { return Text(Item(app, kParams)); }
@@ -75,15 +69,11 @@ protected:
                      reinterpret_cast<LPARAM>(&volume));
     }
 
-    // The size piece of methods 2 and 3 in either form: the canvas, with
-    // aspect, once the composer writes it.
+    // The size piece of methods 2 and 3: VLC's canvas, with the aspect.
     void ExpectSize(const std::string& text, int height, const char* aspect)
     {
         const std::string size = "width=720,height=" + std::to_string(height);
-        if (ComposesCanvas(text))
-            EXPECT_TRUE(Has(text, ",vfilter=canvas{" + size + ",aspect=" + aspect + "},")) << text;
-        else
-            EXPECT_TRUE(Has(text, "," + size + ",")) << text;
+        EXPECT_TRUE(Has(text, ",vfilter=canvas{" + size + ",aspect=" + aspect + "},")) << text;
     }
 };
 
@@ -176,12 +166,9 @@ TEST_F(DiscVideo, AnEditedTextStaysAsTheUserLeftIt)
     EXPECT_FALSE(Has(Params(), "--no-video-title-show")) << Params();
 }
 
-// Needs the composer that writes the canvas; skipped before it.
 TEST_F(DiscVideo, TheCanvasTextsOfEveryMethodCarryTheDiscsAspect)
 {
     StartWith(kMpeg2, BST_CHECKED);
-    if (!ComposesCanvas(Params()))
-        GTEST_SKIP() << "the composer does not write the canvas yet: " << Params();
     // Methods 2 and 3 carry the size as the canvas, the others none.
     struct Drive {
         int Item;
