@@ -100,7 +100,9 @@ field() { ffprobe -v error -select_streams "$1" -show_entries "$2" -of default=n
 echo "Tesmora converted title 2 of the sample disc in D: with method 3 (MP4/H.264 at DVD size):"
 echo "  file:       $output"
 printf "  size:       %'d bytes\n" "$size"
-echo "  container:  $(ffprobe -v error -show_entries format=format_long_name -of default=nw=1:nk=1 "$output")"
+format() { ffprobe -v error -show_entries "format$1" -of default=nw=1:nk=1 "$output"; }
+brand=$(format _tags=major_brand)
+echo "  container:  $(format =format_name)${brand:+ (brand $brand)}"
 echo "  video:      $(field v:0 stream=codec_name), $(field v:0 stream=width)x$(field v:0 stream=height)"
 echo "  audio:      $(ffprobe -v error -select_streams a -show_entries stream=codec_name -of csv=p=0 "$output" | paste -sd, -)"
 printf '  duration:   %.2f s\n' "$(ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 "$output")"

@@ -83,6 +83,7 @@ int main(int argc, char** argv)
     }
     if (!Enabled(app, IDOK))
         return Fail(app, "VLC did not end in time");
+    printf("Tesmora's status line: %s\n", Text(Item(app, kStatus)).c_str());
     printf("output: %s\n", output.c_str());
     CloseAndConfirm(app);
     return 0;
