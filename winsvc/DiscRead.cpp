@@ -1,6 +1,7 @@
 #include "winsvc/DiscRead.h"
 
 #include "text/TextOps.h"
+#include "winsvc/SystemLibrary.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ size_t ReadDiscFile(void* context, const char* name, unsigned long offset, unsig
 void FailCriticalErrorsQuietly()
 {
     typedef BOOL(WINAPI * SetThreadErrorModeFn)(DWORD, LPDWORD);
-    SetThreadErrorModeFn setErrorMode = reinterpret_cast<SetThreadErrorModeFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetThreadErrorMode")));
+    SetThreadErrorModeFn setErrorMode =
+        SystemFunction<SetThreadErrorModeFn>(GetModuleHandleA("kernel32.dll"), "SetThreadErrorMode");
     if (setErrorMode != NULL)
         setErrorMode(SEM_FAILCRITICALERRORS, NULL);
 }

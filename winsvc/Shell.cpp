@@ -5,6 +5,7 @@
 
 #include "text/TextOps.h"
 #include "winsvc/FileEnv.h"
+#include "winsvc/SystemLibrary.h"
 
 namespace {
 
@@ -30,17 +31,8 @@ BOOL OpenFileDialog(OPENFILENAMEA* dialog)
     typedef BOOL(WINAPI * GetOpenFileNameFn)(OPENFILENAMEA*);
     static GetOpenFileNameFn getOpenFileName = NULL;
     if (getOpenFileName == NULL) {
-        char path[MAX_PATH];
-        const char name[] = "\\comdlg32.dll";
-        UINT length = GetSystemDirectoryA(path, MAX_PATH);
-        if (length == 0 || length + sizeof name > MAX_PATH)
-            return FALSE;
-        AppendText(path, sizeof path, name);
-        HMODULE module = LoadLibraryA(path);
-        if (module == NULL)
-            return FALSE;
-        getOpenFileName = reinterpret_cast<GetOpenFileNameFn>(
-            reinterpret_cast<void*>(GetProcAddress(module, "GetOpenFileNameA")));
+        getOpenFileName = SystemFunction<GetOpenFileNameFn>(LoadSystemLibrary("comdlg32.dll"),
+                                                            "GetOpenFileNameA");
         if (getOpenFileName == NULL)
             return FALSE;
     }
