@@ -8,18 +8,6 @@ namespace {
 
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-void AppendUnsigned(char* out, size_t cap, unsigned value)
-{
-    char digits[24];
-    size_t n = sizeof digits;
-    digits[--n] = '\0';
-    do {
-        digits[--n] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    AppendText(out, cap, digits + n);
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -139,7 +127,7 @@ size_t BodyOfOkAnswer(const char* response, size_t length)
 void ComposeHttpOptions(unsigned port, const char* password, char* out, size_t cap)
 {
     CopyText(out, cap, "--extraintf=http --http-host=127.0.0.1 --http-port=");
-    AppendUnsigned(out, cap, port);
+    AppendFormattedInt(out, cap, "%i", static_cast<int>(port));
     AppendText(out, cap, " --http-password=");
     AppendText(out, cap, password);
     AppendText(out, cap, " ");
@@ -172,7 +160,7 @@ void ComposeStatusRequest(unsigned port, const char* password, char* out, size_t
     char encoded[kStatusRequestCap];
     EncodeBase64(credentials, encoded, sizeof encoded);
     CopyText(out, cap, "GET /requests/status.json HTTP/1.0\r\nHost: 127.0.0.1:");
-    AppendUnsigned(out, cap, port);
+    AppendFormattedInt(out, cap, "%i", static_cast<int>(port));
     AppendText(out, cap, "\r\nAuthorization: Basic ");
     AppendText(out, cap, encoded);
     AppendText(out, cap, "\r\nConnection: close\r\n\r\n");
@@ -227,8 +215,8 @@ void FormatByteSize(unsigned long long bytes, bool decimalComma, char* out, size
     }
     const unsigned shown = tenths > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<unsigned>(tenths);
     CopyText(out, cap, "");
-    AppendUnsigned(out, cap, shown / 10);
+    AppendFormattedInt(out, cap, "%i", static_cast<int>(shown / 10));
     AppendText(out, cap, decimalComma ? "," : ".");
-    AppendUnsigned(out, cap, shown % 10);
+    AppendFormattedInt(out, cap, "%i", static_cast<int>(shown % 10));
     AppendText(out, cap, units[index]);
 }

@@ -13,7 +13,8 @@ enum {
 };
 
 // "--extraintf=http --http-host=127.0.0.1 --http-port=PORT --http-password=PASSWORD ",
-// cut at cap. The password is put as it is: it must need no quoting.
+// cut at cap; port is a TCP port, at most 65535. The password is put as it
+// is: it must need no quoting.
 void ComposeHttpOptions(unsigned port, const char* password, char* out, size_t cap);
 // The HTTP request for VLC's status, with basic authentication of an empty
 // user name and password.
