@@ -192,7 +192,10 @@ void InstallFakeVlc()
     CreateDirectoryA(kVlcDir, NULL);
     std::string fake = Env("E2E_FAKE_VLC");
     ASSERT_FALSE(fake.empty()) << "E2E_FAKE_VLC is not set";
-    ASSERT_TRUE(CopyFileA(fake.c_str(), kVlcExe, FALSE)) << fake;
+    // The fake VLC of the test before may still be ending, its exe in use
+    // until it has.
+    ASSERT_TRUE(WaitUntil([&] { return CopyFileA(fake.c_str(), kVlcExe, FALSE) != 0; }, 5000))
+        << fake;
     // A 64-bit Windows looks there first; a 32-bit prefix has no such folder.
     char folder64[MAX_PATH] = "";
     ExpandEnvironmentStringsA("%ProgramW6432%", folder64, sizeof folder64);
