@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "dvdinfo/TitleKinds.h"
+
 namespace {
 
 enum {
@@ -11,6 +13,9 @@ enum {
     kKeptSectors = 4,
     kMaxChapters = 999,
     kPgcHeader = 236,  // the fixed part of a program chain
+    kPgcProgramMap = 0xE6,  // its offsets, from its start
+    kPgcCellTable = 0xE8,
+    kCellEntry = 24,
 
     // Video manager (VIDEO_TS.IFO)
     kVmgTitleSets = 0x3E,
@@ -129,12 +134,17 @@ int FromBcd(unsigned char b)
     return high > 9 || low > 9 ? -1 : high * 10 + low;
 }
 
-// A program chain's playback time in whole seconds, or -1 when it is no
-// valid time. The frames are a fraction of a second and are cut, but they
-// must be digits and fewer than the frame rate (25 or 29.97) its top two
-// bits give; without a rate (00, or the undefined 10) they are not checked
-// further, as libdvdread's lsdvd ignores them then too.
-int TimeSeconds(const unsigned char* time)
+// A program chain's playback time, or false when it is no valid time. The
+// frames must be digits and fewer than the frame rate (25 or 29.97) its top
+// two bits give; without a rate (00, or the undefined 10) they are not
+// checked further and count for nothing, as libdvdread's lsdvd ignores them
+// then too.
+struct ChainTime {
+    int Seconds;  // fractions cut
+    int Milliseconds;
+};
+
+bool ReadTime(const unsigned char* time, ChainTime* out)
 {
     int hours = FromBcd(time[0]);
     int minutes = FromBcd(time[1]);
@@ -142,10 +152,17 @@ int TimeSeconds(const unsigned char* time)
     int rate = time[3] >> 6;
     int frames = FromBcd(static_cast<unsigned char>(time[3] & 0x3F));
     if (hours < 0 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59 || frames < 0)
-        return -1;
+        return false;
     if ((rate == 1 && frames >= 25) || (rate == 3 && frames >= 30))
-        return -1;
-    return hours * 3600 + minutes * 60 + seconds;
+        return false;
+    out->Seconds = hours * 3600 + minutes * 60 + seconds;
+    int fraction = 0;
+    if (rate == 1)
+        fraction = frames * 40;
+    else if (rate == 3)
+        fraction = (frames * 100000 + 1498) / 2997;  // 29.97 frames a second, rounded
+    out->Milliseconds = out->Seconds * 1000 + fraction;
+    return true;
 }
 
 // The first byte of the video attributes: coding mode (2 bits), standard
@@ -303,46 +320,117 @@ bool ReadSetTables(DiscFile* file, DiscTitleSet* set, SetTables* tables)
     return true;
 }
 
-// The playback time of the program chain of the title's first chapter, or
-// -1 when anything on the way there is damaged.
-int TitleSeconds(DiscFile* file, const SetTables* tables, int setTitle)
+// Where a title starts: the program chain of its first chapter, and that
+// chapter's program in it.
+struct TitleStart {
+    unsigned long long Chain;  // the chain's offset in the file
+    unsigned Program;
+};
+
+bool FindTitleStart(DiscFile* file, const SetTables* tables, int setTitle, TitleStart* start)
 {
     if (setTitle < 1 || static_cast<unsigned>(setTitle) > tables->TitleCount)
-        return -1;
+        return false;
     unsigned char field[8];
     unsigned long long pointer = tables->Chapters + 8 + 4ull * static_cast<unsigned>(setTitle - 1);
     if (!ReadBytes(file, pointer, field, 4))
-        return -1;
+        return false;
     unsigned long long first = Get32(field);  // the title's chapters, from the table's start
     if (first < 8 + 4ull * tables->TitleCount || first + 4 > tables->ChaptersEnd)
-        return -1;
+        return false;
     if (!ReadBytes(file, tables->Chapters + first, field, 4))
-        return -1;
+        return false;
     unsigned chain = Get16(field);
-    unsigned program = Get16(field + 2);
-    if (chain < 1 || chain > tables->ChainCount || program < 1)
-        return -1;
-
+    start->Program = Get16(field + 2);
+    if (chain < 1 || chain > tables->ChainCount || start->Program < 1)
+        return false;
     if (!ReadBytes(file, tables->Chains + 8 + 8ull * (chain - 1), field, 8))
-        return -1;
-    unsigned long long start = Get32(field + 4);
-    if (start < 8 + 8ull * tables->ChainCount || start + kPgcHeader > tables->ChainsEnd)
-        return -1;
-    if (!ReadBytes(file, tables->Chains + start, field, 8))
-        return -1;
-    if (program > field[2])  // the chapter starts at a program the chain lacks
-        return -1;
-    return TimeSeconds(field + 4);
+        return false;
+    unsigned long long at = Get32(field + 4);
+    if (at < 8 + 8ull * tables->ChainCount || at + kPgcHeader > tables->ChainsEnd)
+        return false;
+    start->Chain = tables->Chains + at;
+    return true;
+}
+
+// An angle block's cells after its first are the other angles of the same
+// picture.
+bool IsLaterAngle(unsigned char category)
+{
+    const int mode = category >> 6, type = (category >> 4) & 0x03;
+    return type == 1 && (mode == 2 || mode == 3);
+}
+
+// The cells the title plays: from its first chapter's program's entry cell
+// to the chain's last, as a player plays them. None when the tables on the
+// way disagree with the chain or with each other.
+void ReadCells(DiscFile* file, const SetTables* tables, const TitleStart& start,
+               const unsigned char* chain, DiscTitle* title)
+{
+    title->CellCount = 0;
+    const unsigned programs = chain[2], cells = chain[3];
+    // Offsets from the chain table's start, where its end is counted.
+    const unsigned long long at = start.Chain - tables->Chains;
+    const unsigned long long map = at + Get16(chain + kPgcProgramMap);
+    const unsigned long long table = at + Get16(chain + kPgcCellTable);
+    if (map == at || table == at || map + programs > tables->ChainsEnd ||
+        table + static_cast<unsigned long long>(kCellEntry) * cells > tables->ChainsEnd)
+        return;
+    unsigned char entry[kCellEntry];
+    if (!ReadBytes(file, tables->Chains + map + start.Program - 1, entry, 1) || entry[0] < 1 ||
+        entry[0] > cells)
+        return;
+    int count = 0;
+    bool whole = true;
+    for (unsigned cell = entry[0]; cell <= cells && whole; ++cell) {
+        unsigned char bytes[kCellEntry];
+        whole = ReadBytes(file, tables->Chains + table + kCellEntry * (cell - 1ull), bytes,
+                          kCellEntry);
+        if (!whole || IsLaterAngle(bytes[0]))
+            continue;
+        DiscCell& kept = title->Cells[count++];
+        kept.First = static_cast<unsigned>(Get32(bytes + 8));
+        kept.Last = static_cast<unsigned>(Get32(bytes + 20));
+        whole = kept.First <= kept.Last;
+    }
+    if (!whole) {
+        // What was taken of a table that breaks off is cleared again.
+        memset(title->Cells, 0, sizeof(DiscCell) * static_cast<unsigned>(count));
+        count = 0;
+    }
+    title->CellCount = count;
+}
+
+// The playback time of the program chain of the title's first chapter, and
+// into cells (where not NULL) what it plays; false when anything on the way
+// to the time is damaged.
+bool ReadTitleChain(DiscFile* file, const SetTables* tables, int setTitle, ChainTime* time,
+                    DiscTitle* cells)
+{
+    TitleStart start;
+    unsigned char chain[kPgcHeader];
+    if (!FindTitleStart(file, tables, setTitle, &start) ||
+        !ReadBytes(file, start.Chain, chain, sizeof chain))
+        return false;
+    if (start.Program > chain[2])  // the chapter starts at a program the chain lacks
+        return false;
+    if (!ReadTime(chain + 4, time))
+        return false;
+    if (cells != NULL)
+        ReadCells(file, tables, start, chain, cells);
+    return true;
 }
 
 struct SetResult {
     DiscTitleSet Set;
-    int Seconds[kMaxDiscTitles];  // by the disc's title number - 1; -1: damaged
-    int Intact;                   // its knowable titles that were; -1: no valid tables
+    // By the disc's title number - 1; Seconds -1: damaged.
+    ChainTime Times[kMaxDiscTitles];
+    int Intact;  // its knowable titles that were; -1: no valid tables
 };
 
+// cellsInto, where not NULL, takes the cells of the set's titles.
 void ReadSetFile(DiscFileReader read, void* context, const MainTable* table, int titleSet,
-                 bool backup, DiscFile* file, SetResult* result)
+                 bool backup, DiscFile* file, SetResult* result, DiscInfo* cellsInto)
 {
     char name[16];
     ComposeName(titleSet, backup, name);
@@ -357,8 +445,10 @@ void ReadSetFile(DiscFileReader read, void* context, const MainTable* table, int
         const TitleEntry& entry = table->Titles[t];
         if (entry.TitleSet != titleSet)
             continue;
-        result->Seconds[t] = TitleSeconds(file, &tables, entry.SetTitle);
-        if (result->Seconds[t] >= 0 && Knowable(entry))
+        DiscTitle* cells = cellsInto != NULL ? &cellsInto->Titles[t] : NULL;
+        if (!ReadTitleChain(file, &tables, entry.SetTitle, &result->Times[t], cells))
+            result->Times[t].Seconds = -1;
+        else if (Knowable(entry))
             ++result->Intact;
     }
 }
@@ -371,34 +461,54 @@ struct Work {
     SetResult FromBackup;
 };
 
+void ClearCells(DiscTitle* title)
+{
+    memset(title->Cells, 0, sizeof(DiscCell) * static_cast<unsigned>(title->CellCount));
+    title->CellCount = 0;
+}
+
 void ReadTitleSet(DiscFileReader read, void* context, Work* work, int titleSet, DiscInfo* info)
 {
+    const MainTable& table = work->Table;
     int wanted = 0;
-    for (int t = 0; t < work->Table.TitleCount; ++t) {
-        if (work->Table.Titles[t].TitleSet == titleSet && Knowable(work->Table.Titles[t]))
+    for (int t = 0; t < table.TitleCount; ++t) {
+        if (table.Titles[t].TitleSet == titleSet && Knowable(table.Titles[t]))
             ++wanted;
     }
     const SetResult* best = &work->FromIfo;
-    ReadSetFile(read, context, &work->Table, titleSet, false, &work->File, &work->FromIfo);
+    ReadSetFile(read, context, &table, titleSet, false, &work->File, &work->FromIfo, info);
     if (work->FromIfo.Intact < wanted) {
         // The copy is the same table; it helps where the first one is
         // damaged. Only titles that can be known count: a damaged table that
         // reads one that cannot must not outweigh a title the copy holds.
-        ReadSetFile(read, context, &work->Table, titleSet, true, &work->File, &work->FromBackup);
-        if (work->FromBackup.Intact > work->FromIfo.Intact)
+        ReadSetFile(read, context, &table, titleSet, true, &work->File, &work->FromBackup, NULL);
+        if (work->FromBackup.Intact > work->FromIfo.Intact) {
             best = &work->FromBackup;
+            // Its cells, read again: there is no room for two sets of them.
+            for (int t = 0; t < table.TitleCount; ++t) {
+                if (table.Titles[t].TitleSet == titleSet)
+                    ClearCells(&info->Titles[t]);
+            }
+            ReadSetFile(read, context, &table, titleSet, true, &work->File, &work->FromBackup,
+                        info);
+        }
     }
-    if (best->Intact < 0)
-        return;
-    info->TitleSets[titleSet - 1] = best->Set;
-    for (int t = 0; t < work->Table.TitleCount; ++t) {
-        const TitleEntry& entry = work->Table.Titles[t];
-        if (entry.TitleSet != titleSet || best->Seconds[t] < 0 || !Knowable(entry))
+    for (int t = 0; t < table.TitleCount; ++t) {
+        const TitleEntry& entry = table.Titles[t];
+        if (entry.TitleSet != titleSet)
             continue;
-        info->Titles[t].Known = true;
-        info->Titles[t].Chapters = entry.Chapters;
-        info->Titles[t].Seconds = best->Seconds[t];
+        DiscTitle& title = info->Titles[t];
+        if (best->Intact < 0 || best->Times[t].Seconds < 0 || !Knowable(entry)) {
+            ClearCells(&title);
+            continue;
+        }
+        title.Known = true;
+        title.Chapters = entry.Chapters;
+        title.Seconds = best->Times[t].Seconds;
+        title.Milliseconds = best->Times[t].Milliseconds;
     }
+    if (best->Intact >= 0)
+        info->TitleSets[titleSet - 1] = best->Set;
 }
 
 bool ReadMainFile(DiscFileReader read, void* context, bool backup, Work* work)
@@ -427,6 +537,8 @@ bool ReadDiscInfo(DiscFileReader read, void* context, DiscInfo* info)
     }
     for (int s = 1; s <= work.Table.TitleSetCount; ++s)
         ReadTitleSet(read, context, &work, s, info);
+    ClassifyTitles(info);
+    info->EpisodeCount = FindEpisodes(info, kEpisodeMinSeconds, info->Episodes);
     return true;
 }
 

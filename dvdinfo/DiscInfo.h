@@ -10,7 +10,9 @@ enum {
     kMaxTitleSets = 99,
     kMaxAudioStreams = 8,
     kMaxSubpictureStreams = 32,
-    kLanguageCap = 3  // two letters and the NUL
+    kLanguageCap = 3,  // two letters and the NUL
+    kMaxTitleCells = 255,  // a program chain's most
+    kMaxPlayAllParts = kMaxDiscTitles
 };
 
 // An audio stream's coding, the three bits the disc stores.
@@ -52,15 +54,33 @@ struct DiscTitleSet {
     DiscSubpicture Subpictures[kMaxSubpictureStreams];
 };
 
+// A cell of a title set's video objects: the sectors it plays, in the set's
+// own count.
+struct DiscCell {
+    unsigned First;
+    unsigned Last;
+};
+
 struct DiscTitle {
     // 1 to kMaxTitleSets; 0 when the main table names a set the disc lacks
     // (none, or one above the disc's count of title sets).
     int TitleSet;
-    // Chapters and Seconds hold (both 0 otherwise): its own data was intact,
-    // so its title set's entry was read too.
+    // The rest holds (all 0 otherwise): its own data was intact, so its
+    // title set's entry was read too.
     bool Known;
     int Chapters;  // 1 to 999: the chapters (parts of title) the main table gives it
     int Seconds;   // the playback time of its first chapter's program chain, fractions cut
+    int Milliseconds;  // the same time to the frame
+    // What it plays: its chain's cells from its first chapter's on, of an
+    // angle block the first angle alone; none when the cell table is damaged.
+    int CellCount;
+    DiscCell Cells[kMaxTitleCells];
+    // Told from the cells and lengths of all titles: the lower-numbered title
+    // whose cells it plays exactly (0 for none), or the titles it plays one
+    // after another, a "play all" (PartCount 0 for none).
+    int DuplicateOf;
+    int PartCount;
+    unsigned char Parts[kMaxPlayAllParts];
 };
 
 struct DiscInfo {
@@ -68,6 +88,10 @@ struct DiscInfo {
     int TitleCount;  // 1 to kMaxDiscTitles
     DiscTitle Titles[kMaxDiscTitles];           // [n - 1]: title n
     DiscTitleSet TitleSets[kMaxTitleSets];      // [s - 1]: title set s
+    // The series' episodes, in title order (dvdinfo/TitleKinds.h): 0, or 2
+    // and more.
+    int EpisodeCount;
+    unsigned char Episodes[kMaxDiscTitles];
 };
 
 // Reads at most cap bytes of the disc's file name (such as "VIDEO_TS.IFO")
@@ -82,7 +106,8 @@ typedef size_t (*DiscFileReader)(void* context, const char* name, unsigned long 
 // cannot be read or holds no valid table; a title set's copy is also used
 // when it holds more of its titles intact that can be known (those of 1 to
 // 999 chapters). False (info->Read false) when
-// the main table is unreadable: no disc. Needs about 11 KB of stack.
+// the main table is unreadable: no disc. Then tells duplicates, "play all"
+// titles and episodes (dvdinfo/TitleKinds.h). Needs about 11 KB of stack.
 // It keeps no state of its own: any thread may call it, several at once.
 bool ReadDiscInfo(DiscFileReader read, void* context, DiscInfo* info);
 

@@ -1,5 +1,7 @@
 #include "dvdinfo/DiscLabels.h"
 
+#include <string.h>
+
 #include "text/TextOps.h"
 
 namespace {
@@ -45,6 +47,37 @@ const DiscTitle* KnownTitle(const DiscInfo* disc, int number)
     return title.Known ? &title : NULL;
 }
 
+// The numbers, runs of three and more consecutive ones as "2-5", the others
+// between separators; whole pieces only, the separator and "..." where the
+// rest does not fit.
+void AppendNumbers(const unsigned char* numbers, int count, const char* separator, char* out,
+                   size_t cap)
+{
+    char more[16];
+    CopyText(more, sizeof more, separator);
+    AppendText(more, sizeof more, "...");
+    for (int i = 0; i < count;) {
+        int run = 1;
+        while (i + run < count && numbers[i + run] == numbers[i] + run)
+            ++run;
+        if (run < 3)
+            run = 1;
+        char piece[32] = "";
+        if (i > 0)
+            AppendText(piece, sizeof piece, separator);
+        AppendFormattedInt(piece, sizeof piece, "%i", numbers[i]);
+        if (run > 1)
+            AppendFormattedInt(piece, sizeof piece, "-%i", numbers[i + run - 1]);
+        const bool last = i + run == count;
+        if (strlen(out) + strlen(piece) + (last ? 0 : strlen(more)) >= cap) {
+            AppendText(out, cap, more);
+            return;
+        }
+        AppendText(out, cap, piece);
+        i += run;
+    }
+}
+
 }  // namespace
 
 void FormatLength(int seconds, char* out, size_t cap)
@@ -57,6 +90,16 @@ void FormatLength(int seconds, char* out, size_t cap)
     int rest = seconds % 60;
     AppendFormattedInt(out, cap, minutes < 10 ? "0%i:" : "%i:", minutes);
     AppendFormattedInt(out, cap, rest < 10 ? "0%i" : "%i", rest);
+}
+
+void FormatMinutes(int seconds, char* out, size_t cap)
+{
+    if (seconds < 0)
+        seconds = 0;
+    const int minutes = (seconds + 30) / 60;
+    CopyText(out, cap, "");
+    AppendFormattedInt(out, cap, "%i:", minutes / 60);
+    AppendFormattedInt(out, cap, minutes % 60 < 10 ? "0%i" : "%i", minutes % 60);
 }
 
 void FormatTitleItem(const DiscInfo* disc, int number, const DiscWords& words, char* out,
@@ -76,6 +119,25 @@ void FormatTitleItem(const DiscInfo* disc, int number, const DiscWords& words, c
         AppendText(out, cap, "  ");
         AppendText(out, cap, words.Longest);
     }
+    if (title->DuplicateOf > 0) {
+        AppendFormattedInt(out, cap, "  = %i", title->DuplicateOf);
+    } else if (title->PartCount > 0) {
+        AppendText(out, cap, "  = ");
+        AppendNumbers(title->Parts, title->PartCount, "+", out, cap);
+    }
+}
+
+void FormatEpisodesItem(const DiscInfo* disc, int count, const DiscWords& words, char* out,
+                        size_t cap)
+{
+    CopyText(out, cap, "");
+    if (disc == NULL || !disc->Read || disc->EpisodeCount < 2)
+        return;
+    if (count > disc->EpisodeCount)
+        count = disc->EpisodeCount;
+    AppendText(out, cap, words.Episodes);
+    AppendText(out, cap, " ");
+    AppendNumbers(disc->Episodes, count, ", ", out, cap);
 }
 
 const DiscTitleSet* StreamsOfTitle(const DiscInfo* disc, int titleNumber)

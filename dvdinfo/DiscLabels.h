@@ -7,23 +7,34 @@
 #include "dvdinfo/DiscInfo.h"
 
 enum {
-    kListItemCap = 64,  // the longest item, "64  99:59:59  99 Kap.  längster" in UTF-8, fits
+    // The longest item, "64  99:59:59  999 Kap.  längster" in UTF-8, fits with
+    // room for what it plays of other titles.
+    kListItemCap = 96,
     kDiscStatusCap = 128
 };
 
-// The words of the interface language: " ch." and "longest", or " Kap." and
-// "längster", in the code page that runs.
+// The words of the interface language: " ch.", "longest" and "Episodes", or
+// " Kap.", "längster" and "Folgen", in the code page that runs.
 struct DiscWords {
     const char* Chapters;
     const char* Longest;
+    const char* Episodes;
 };
 
 // seconds as h:mm:ss.
 void FormatLength(int seconds, char* out, size_t cap);
+// seconds as h:mm, rounded to the minute.
+void FormatMinutes(int seconds, char* out, size_t cap);
 // The title list's item of number: "n  h:mm:ss  c ch." for a known title,
-// with "  longest" behind for the longest.
+// with "  longest" behind for the longest, and what it repeats: "  = 2" for
+// a duplicate of title 2, "  = 2-5" (or "  = 2+4+7") for a "play all".
 void FormatTitleItem(const DiscInfo* disc, int number, const DiscWords& words, char* out,
                      size_t cap);
+// The title list's last item on a disc with episodes: "Episodes 2-5" (runs
+// of three and more as ranges, "Episodes 2, 4, 7" otherwise) for the first
+// count of them; empty where there are none.
+void FormatEpisodesItem(const DiscInfo* disc, int count, const DiscWords& words, char* out,
+                        size_t cap);
 // The title set whose streams the audio and subtitle lists name: that of
 // the chosen title (titleNumber from 1), or title 1's when none is chosen;
 // NULL when the disc does not describe it.

@@ -11,8 +11,8 @@
 
 namespace {
 
-const DiscWords kEnglish = {" ch.", "longest"};
-const DiscWords kGerman = {" Kap.", "l\xE4ngster"};
+const DiscWords kEnglish = {" ch.", "longest", "Episodes"};
+const DiscWords kGerman = {" Kap.", "l\xE4ngster", "Folgen"};
 
 DiscAudio Audio(const char* language, int coding, int channels)
 {
@@ -23,6 +23,17 @@ DiscAudio Audio(const char* language, int coding, int channels)
     return audio;
 }
 
+DiscTitle Titled(int titleSet, bool known, int chapters, int seconds)
+{
+    DiscTitle title = {};
+    title.TitleSet = titleSet;
+    title.Known = known;
+    title.Chapters = chapters;
+    title.Seconds = seconds;
+    title.Milliseconds = seconds * 1000;
+    return title;
+}
+
 // Titles 1 (1:52:13, 28 chapters, set 1), 2 (3:05, set 2), 3 damaged, 4 as
 // long as 1, 5 in a set that was not read.
 DiscInfo Film()
@@ -31,11 +42,11 @@ DiscInfo Film()
     memset(&disc, 0, sizeof disc);
     disc.Read = true;
     disc.TitleCount = 5;
-    disc.Titles[0] = {1, true, 28, 6733};
-    disc.Titles[1] = {2, true, 1, 185};
-    disc.Titles[2] = {2, false, 0, 0};
-    disc.Titles[3] = {1, true, 3, 6733};
-    disc.Titles[4] = {3, true, 2, 10};
+    disc.Titles[0] = Titled(1, true, 28, 6733);
+    disc.Titles[1] = Titled(2, true, 1, 185);
+    disc.Titles[2] = Titled(2, false, 0, 0);
+    disc.Titles[3] = Titled(1, true, 3, 6733);
+    disc.Titles[4] = Titled(3, true, 2, 10);
     DiscTitleSet& film = disc.TitleSets[0];
     film.Read = true;
     film.AudioCount = 3;
@@ -208,8 +219,8 @@ TEST(DiscLabels, ItemsFitAndAreCutAtTheirCapacity)
 {
     DiscInfo disc = Film();
     disc.TitleCount = 64;
-    disc.Titles[63] = {1, true, 99, 99 * 3600 + 59 * 60 + 59};
-    const DiscWords utf8 = {" Kap.", "l\xC3\xA4ngster"};
+    disc.Titles[63] = Titled(1, true, 99, 99 * 3600 + 59 * 60 + 59);
+    const DiscWords utf8 = {" Kap.", "l\xC3\xA4ngster", "Folgen"};
     EXPECT_EQ("64  99:59:59  99 Kap.  l\xC3\xA4ngster", Title(&disc, 64, utf8));
     std::string whole = Title(&disc, 1);
     for (size_t cap = 1; cap <= whole.size() + 1; ++cap) {

@@ -38,9 +38,20 @@ int main(int argc, char** argv)
     printf("{\"read\": %s, \"titles\": [", info.Read ? "true" : "false");
     for (int t = 0; t < info.TitleCount; ++t) {
         const DiscTitle& title = info.Titles[t];
-        printf("%s\n {\"set\": %d, \"known\": %s, \"chapters\": %d, \"seconds\": %d}", t ? "," : "",
-               title.TitleSet, title.Known ? "true" : "false", title.Chapters, title.Seconds);
+        printf("%s\n {\"set\": %d, \"known\": %s, \"chapters\": %d, \"seconds\": %d, "
+               "\"ms\": %d, \"duplicate_of\": %d, \"cells\": [",
+               t ? "," : "", title.TitleSet, title.Known ? "true" : "false", title.Chapters,
+               title.Seconds, title.Milliseconds, title.DuplicateOf);
+        for (int c = 0; c < title.CellCount; ++c)
+            printf("%s[%u, %u]", c ? ", " : "", title.Cells[c].First, title.Cells[c].Last);
+        printf("], \"parts\": [");
+        for (int p = 0; p < title.PartCount; ++p)
+            printf("%s%d", p ? ", " : "", title.Parts[p]);
+        printf("]}");
     }
+    printf("],\n\"episodes\": [");
+    for (int e = 0; e < info.EpisodeCount; ++e)
+        printf("%s%d", e ? ", " : "", info.Episodes[e]);
     printf("],\n\"sets\": {");
     bool first = true;
     for (int s = 0; s < kMaxTitleSets; ++s) {

@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "dvdinfo/TitleKinds.h"
+
 namespace {
 
 const size_t kSector = 2048;
@@ -31,6 +33,62 @@ template <typename T> bool IsZero(const T& value)
     return memcmp(&zero, &value, sizeof value) == 0;
 }
 
+std::string CellViolation(const DiscTitle& title)
+{
+    if (!InRange(title.CellCount, 0, kMaxTitleCells))
+        return "cell count " + std::to_string(title.CellCount);
+    for (int c = 0; c < kMaxTitleCells; ++c) {
+        const DiscCell& cell = title.Cells[c];
+        if (c >= title.CellCount ? !IsZero(cell) : cell.First > cell.Last)
+            return "cell " + std::to_string(c + 1);
+    }
+    return "";
+}
+
+// A duplicate repeats a lower-numbered title of its set, a "play all" two or
+// more other known titles; never both.
+std::string KindViolation(const DiscInfo& info, int t)
+{
+    const DiscTitle& title = info.Titles[t];
+    if (title.DuplicateOf != 0) {
+        if (!InRange(title.DuplicateOf, 1, t) || !info.Titles[title.DuplicateOf - 1].Known ||
+            info.Titles[title.DuplicateOf - 1].TitleSet != title.TitleSet ||
+            title.PartCount != 0)
+            return "duplicate of " + std::to_string(title.DuplicateOf);
+    }
+    if (title.PartCount != 0 && !InRange(title.PartCount, 2, kMaxPlayAllParts))
+        return "parts " + std::to_string(title.PartCount);
+    for (int p = 0; p < kMaxPlayAllParts; ++p) {
+        const int part = title.Parts[p];
+        if (p >= title.PartCount ? part != 0
+                                 : !InRange(part, 1, info.TitleCount) || part == t + 1 ||
+                                       !info.Titles[part - 1].Known)
+            return "part " + std::to_string(p + 1) + " is " + std::to_string(part);
+    }
+    return "";
+}
+
+std::string EpisodesViolation(const DiscInfo& info)
+{
+    if (info.EpisodeCount == 1 || !InRange(info.EpisodeCount, 0, info.TitleCount))
+        return "episode count " + std::to_string(info.EpisodeCount);
+    for (int e = 0; e < kMaxDiscTitles; ++e) {
+        const int number = info.Episodes[e];
+        if (e >= info.EpisodeCount) {
+            if (number != 0)
+                return "episode beyond the count";
+            continue;
+        }
+        if (!InRange(number, 1, info.TitleCount) || (e > 0 && number <= info.Episodes[e - 1]))
+            return "episode " + std::to_string(number);
+        const DiscTitle& title = info.Titles[number - 1];
+        if (!title.Known || title.DuplicateOf != 0 || title.PartCount != 0 ||
+            title.Seconds < kEpisodeMinSeconds)
+            return "episode " + std::to_string(number) + " is no title of its own";
+    }
+    return "";
+}
+
 // What breaks the rules of a result, or "" when nothing does. Plain checks
 // rather than one assertion each, as the fuzz run makes thousands of them.
 std::string Violation(const DiscInfo& info)
@@ -50,8 +108,10 @@ std::string Violation(const DiscInfo& info)
         if (!InRange(title.TitleSet, 0, kMaxTitleSets))
             return which() + "title set " + std::to_string(title.TitleSet);
         if (!title.Known) {
-            if (title.Chapters != 0 || title.Seconds != 0)
-                return which() + "chapters or seconds of an unknown title";
+            DiscTitle bare = {};
+            bare.TitleSet = title.TitleSet;
+            if (memcmp(&bare, &title, sizeof bare) != 0)
+                return which() + "fields of an unknown title";
             continue;
         }
         if (title.TitleSet == 0 || !info.TitleSets[title.TitleSet - 1].Read)
@@ -60,7 +120,18 @@ std::string Violation(const DiscInfo& info)
             return which() + "chapters " + std::to_string(title.Chapters);
         if (!InRange(title.Seconds, 0, 99 * 3600 + 59 * 60 + 59))
             return which() + "seconds " + std::to_string(title.Seconds);
+        if (!InRange(title.Milliseconds - title.Seconds * 1000, 0, 999))
+            return which() + "milliseconds " + std::to_string(title.Milliseconds);
+        std::string cells = CellViolation(title);
+        if (!cells.empty())
+            return which() + cells;
+        std::string kind = KindViolation(info, t);
+        if (!kind.empty())
+            return which() + kind;
     }
+    std::string episodes = EpisodesViolation(info);
+    if (!episodes.empty())
+        return episodes;
     for (int s = 0; s < kMaxTitleSets; ++s) {
         const DiscTitleSet& set = info.TitleSets[s];
         auto which = [s] { return "title set " + std::to_string(s + 1) + ": "; };
@@ -245,11 +316,33 @@ Bytes BuildVts(const BuiltSet& set)
         file[entry] = 0x81;
         Put32(file, entry + 4, static_cast<unsigned long>(at));
         const BuiltChain& chain = set.Chains[c];
-        Grow(file, chains + at + 236 + 24 * chain.Programs);
-        file[chains + at + 2] = static_cast<unsigned char>(chain.Programs);
-        file[chains + at + 3] = static_cast<unsigned char>(chain.Programs);
-        memcpy(&file[chains + at + 4], chain.Playback.data(), 4);
-        at += 236 + 24 * chain.Programs;
+        const size_t start = chains + at;
+        Grow(file, start + 236 + 24 * chain.Programs);
+        file[start + 2] = static_cast<unsigned char>(chain.Programs);
+        file[start + 3] = static_cast<unsigned char>(chain.Programs);
+        memcpy(&file[start + 4], chain.Playback.data(), 4);
+        size_t end = start + 236 + 24 * chain.Programs;
+        if (!chain.Cells.empty()) {
+            file[start + 3] = static_cast<unsigned char>(chain.Cells.size());
+            const size_t map = 236, table = map + (chain.Programs + 1) / 2 * 2;
+            Put16(file, start + kChainProgramMapField, static_cast<unsigned>(map));
+            Put16(file, start + kChainCellTableField, static_cast<unsigned>(table));
+            for (int p = 0; p < chain.Programs; ++p) {
+                int entry = p < static_cast<int>(chain.EntryCells.size()) ? chain.EntryCells[p] : p + 1;
+                Grow(file, start + map + p + 1);
+                file[start + map + p] = static_cast<unsigned char>(entry);
+            }
+            for (size_t k = 0; k < chain.Cells.size(); ++k) {
+                const size_t e = start + table + kCellEntryBytes * k;
+                Grow(file, e + kCellEntryBytes);
+                file[e] = chain.Cells[k].Category;
+                Put32(file, e + 8, chain.Cells[k].First);
+                Put32(file, e + 16, chain.Cells[k].Last);  // the last VOBU's start
+                Put32(file, e + 20, chain.Cells[k].Last);
+            }
+            end = start + table + kCellEntryBytes * chain.Cells.size();
+        }
+        at = end - chains;
     }
     Put32(file, chains + 4, static_cast<unsigned long>(at - 1));
     Grow(file, (file.size() + kSector - 1) / kSector * kSector);

@@ -46,10 +46,24 @@ Bytes BuildVmg(int titleSets, const std::vector<BuiltTitle>& titles);
 using Time = std::array<unsigned char, 4>;
 Time Bcd(int hours, int minutes, int seconds, int frames, int rate);
 
+// A cell of a chain: its sectors and its category byte (block mode and type).
+struct BuiltCell {
+    unsigned First;
+    unsigned Last;
+    unsigned char Category = 0;
+};
+
 struct BuiltChain {
     Time Playback;
     int Programs;
+    // With cells, the chain holds its program map (program p enters at
+    // cell p, or as EntryCells says) and its cell table; without, neither.
+    std::vector<BuiltCell> Cells = {};
+    std::vector<int> EntryCells = {};
 };
+
+// Offsets inside a program chain.
+enum { kChainProgramMapField = 0xE6, kChainCellTableField = 0xE8, kCellEntryBytes = 24 };
 
 struct BuiltSet {
     unsigned char Video = 0x50;  // the video attributes' first byte: MPEG-2, PAL, 4:3

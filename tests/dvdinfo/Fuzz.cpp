@@ -95,6 +95,20 @@ std::vector<Field> Fields(const std::string& name, const Bytes& file)
                 add(chain + 3, 1);
                 for (size_t b = 4; b < 8; ++b)
                     add(chain + b, 1);
+                // What the title plays: the program map, the cell table and
+                // a few of its cells' categories and sectors.
+                add(chain + 0xE6, 2);
+                add(chain + 0xE8, 2);
+                if (Has(file, chain + 0xE6, 4)) {
+                    size_t map = chain + (file[chain + 0xE6] << 8 | file[chain + 0xE7]);
+                    add(map, 1);
+                    size_t cells = chain + (file[chain + 0xE8] << 8 | file[chain + 0xE9]);
+                    for (size_t k = 0; k < 4; ++k) {
+                        add(cells + 24 * k, 1);
+                        add(cells + 24 * k + 8, 4);
+                        add(cells + 24 * k + 20, 4);
+                    }
+                }
             }
         }
     }

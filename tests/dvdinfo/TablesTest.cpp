@@ -118,25 +118,27 @@ TEST(DiscInfoTables, TimesAreBcdWithTheFrameRateInTheTopTwoBits)
     struct Case {
         Time Playback;
         int Seconds;
+        int Milliseconds;
     } cases[] = {
-        {{0x01, 0x52, 0x13, 0x40 | 0x12}, 6733},  // PAL, 12 frames
-        {{0x00, 0x00, 0x04, 0x40 | 0x24}, 4},  // PAL's last frame
-        {{0x00, 0x00, 0x04, 0x40 | 0x25}, kDamaged},
-        {{0x00, 0x00, 0x04, 0xC0 | 0x29}, 4},  // NTSC's last frame: 0.97 s, cut
-        {{0x00, 0x00, 0x04, 0xC0 | 0x30}, kDamaged},
-        {{0x02, 0x00, 0x00, 0xC0}, 7200},
-        {{0x99, 0x59, 0x59, 0xC0 | 0x29}, 359999},
-        {{0x00, 0x00, 0x00, 0x00}, 0},
-        {{0x00, 0x00, 0x07, 0x00 | 0x35}, 7},  // no rate: the frames count for nothing
-        {{0x00, 0x00, 0x07, 0x80 | 0x35}, 7},  // the undefined rate likewise
-        {{0x0A, 0x00, 0x00, 0x40}, kDamaged},
-        {{0xA0, 0x00, 0x00, 0x40}, kDamaged},
-        {{0x00, 0x60, 0x00, 0x40}, kDamaged},
-        {{0x00, 0x5A, 0x00, 0x40}, kDamaged},
-        {{0x00, 0x00, 0x60, 0x40}, kDamaged},
-        {{0x00, 0x00, 0x0F, 0x40}, kDamaged},
-        {{0x00, 0x00, 0x01, 0x40 | 0x0A}, kDamaged},
-        {{0x00, 0x00, 0x01, 0xC0 | 0x1F}, kDamaged},
+        {{0x01, 0x52, 0x13, 0x40 | 0x12}, 6733, 6733480},  // PAL, 12 frames
+        {{0x00, 0x00, 0x04, 0x40 | 0x24}, 4, 4960},  // PAL's last frame
+        {{0x00, 0x00, 0x04, 0x40 | 0x25}, kDamaged, 0},
+        {{0x00, 0x00, 0x04, 0xC0 | 0x29}, 4, 4968},  // NTSC's last frame: 0.97 s, cut
+        {{0x00, 0x00, 0x04, 0xC0 | 0x15}, 4, 4501},  // 15 frames of 29.97 a second
+        {{0x00, 0x00, 0x04, 0xC0 | 0x30}, kDamaged, 0},
+        {{0x02, 0x00, 0x00, 0xC0}, 7200, 7200000},
+        {{0x99, 0x59, 0x59, 0xC0 | 0x29}, 359999, 359999968},
+        {{0x00, 0x00, 0x00, 0x00}, 0, 0},
+        {{0x00, 0x00, 0x07, 0x00 | 0x35}, 7, 7000},  // no rate: the frames count for nothing
+        {{0x00, 0x00, 0x07, 0x80 | 0x35}, 7, 7000},  // the undefined rate likewise
+        {{0x0A, 0x00, 0x00, 0x40}, kDamaged, 0},
+        {{0xA0, 0x00, 0x00, 0x40}, kDamaged, 0},
+        {{0x00, 0x60, 0x00, 0x40}, kDamaged, 0},
+        {{0x00, 0x5A, 0x00, 0x40}, kDamaged, 0},
+        {{0x00, 0x00, 0x60, 0x40}, kDamaged, 0},
+        {{0x00, 0x00, 0x0F, 0x40}, kDamaged, 0},
+        {{0x00, 0x00, 0x01, 0x40 | 0x0A}, kDamaged, 0},
+        {{0x00, 0x00, 0x01, 0xC0 | 0x1F}, kDamaged, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -150,8 +152,70 @@ TEST(DiscInfoTables, TimesAreBcdWithTheFrameRateInTheTopTwoBits)
         EXPECT_EQ(c.Seconds != kDamaged, info.Titles[0].Known);
         if (c.Seconds != kDamaged) {
             EXPECT_EQ(c.Seconds, info.Titles[0].Seconds);
+            EXPECT_EQ(c.Milliseconds, info.Titles[0].Milliseconds);
         }
         EXPECT_TRUE(info.TitleSets[0].Read);  // the damage is the title's alone
+    }
+}
+
+// A title plays its chain's cells from the entry cell of its first
+// chapter's program on, of an angle block the first angle; a cell table that
+// disagrees with its chain leaves the title known, its cells unknown.
+TEST(DiscInfoTables, WhatATitlePlaysIsItsChainsCellsFromItsFirstChapterOn)
+{
+    const unsigned char kFirstAngle = 0x50, kOtherAngle = 0x90, kLastAngle = 0xD0;
+    const unsigned char kOtherBlock = 0xA0;  // a block that is not of angles
+    auto cell = [](unsigned n, unsigned char category = 0) {
+        return BuiltCell{100 * n, 100 * n + 99, category};
+    };
+    struct Case {
+        const char* Name;
+        BuiltChain Chain;
+        int FirstProgram;  // of the title's first chapter
+        std::vector<unsigned> Cells;  // the cells read, by number; none: unknown
+        std::function<void(Bytes&, size_t chain)> Damage;
+    } cases[] = {
+        {"every cell", {Bcd(0, 1, 0, 0, kPal), 2, {cell(1), cell(2), cell(3)}}, 1, {1, 2, 3}, nullptr},
+        {"from the chapter's program on", {Bcd(0, 1, 0, 0, kPal), 2, {cell(1), cell(2), cell(3)}, {1, 3}},
+         2, {3}, nullptr},
+        {"the first of each angle block",
+         {Bcd(0, 1, 0, 0, kPal), 1,
+          {cell(1), cell(2, kFirstAngle), cell(3, kOtherAngle), cell(4, kLastAngle), cell(5),
+           cell(6, 0x40 | kOtherBlock), cell(7, kOtherBlock)}},
+         1, {1, 2, 5, 6, 7}, nullptr},
+        {"an entry cell beyond the cells", {Bcd(0, 1, 0, 0, kPal), 2, {cell(1), cell(2)}, {1, 3}}, 2, {},
+         nullptr},
+        {"an entry cell 0", {Bcd(0, 1, 0, 0, kPal), 1, {cell(1)}, {0}}, 1, {}, nullptr},
+        {"a cell that ends before it starts", {Bcd(0, 1, 0, 0, kPal), 1, {cell(1), {500, 499}}}, 1, {},
+         nullptr},
+        {"no program map", {Bcd(0, 1, 0, 0, kPal), 1, {cell(1)}}, 1, {},
+         [](Bytes& f, size_t chain) { Put16(f, chain + kChainProgramMapField, 0); }},
+        {"a cell table beyond the chain table", {Bcd(0, 1, 0, 0, kPal), 1, {cell(1)}}, 1, {},
+         [](Bytes& f, size_t chain) { Put16(f, chain + kChainCellTableField, 0xFFF0); }},
+        {"more cells than the table holds", {Bcd(0, 1, 0, 0, kPal), 1, {cell(1)}}, 1, {},
+         [](Bytes& f, size_t chain) { f[chain + 3] = 200; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FakeDisc disc;
+        AddWithBackup(&disc, "VIDEO_TS", BuildVmg(1, {{1, 1, 1}}));
+        BuiltSet set = SetOfTitles({c.Chain.Playback});
+        set.Chains = {c.Chain};
+        set.Titles = {{{1, c.FirstProgram}}};
+        Bytes vts = BuildVts(set);
+        if (c.Damage)
+            c.Damage(vts, ChainTable(vts) + Get32At(vts, ChainTable(vts) + 8 + 4));
+        AddWithBackup(&disc, "VTS_01_0", vts);
+        DiscInfo info = ReadChecked(&disc);
+        const DiscTitle& title = info.Titles[0];
+        ASSERT_TRUE(title.Known);
+        EXPECT_EQ(60, title.Seconds);
+        std::vector<unsigned> read;
+        for (int i = 0; i < title.CellCount; ++i) {
+            EXPECT_EQ(title.Cells[i].First + 99, title.Cells[i].Last);
+            read.push_back(title.Cells[i].First / 100);
+        }
+        EXPECT_EQ(c.Cells, read);
     }
 }
 

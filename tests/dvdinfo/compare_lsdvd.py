@@ -38,7 +38,7 @@ VIDEO_ATTRIBUTES = 0x200
 
 
 def lsdvd(folder):
-    r = subprocess.run(["lsdvd", "-v", "-a", "-s", "-c", "-Oy", folder], stdout=subprocess.PIPE,
+    r = subprocess.run(["lsdvd", "-x", "-Oy", folder], stdout=subprocess.PIPE,
                        stderr=subprocess.PIPE)
     text = r.stdout.decode("latin-1")
     at = text.find("lsdvd = {")
@@ -81,6 +81,10 @@ def compare(tool, folder, expect_differences=()):
         check("title %d set" % n, title["set"], track["vts"])
         check("title %d seconds" % n, title["seconds"], int(track["length"]))
         check("title %d chapters" % n, title["chapters"], len(track["chapter"]))
+        # lsdvd gives the time to the millisecond and every cell of the chain.
+        check("title %d ms" % n, title["ms"], int(round(track["length"] * 1000)))
+        check("title %d cells" % n, title["cells"],
+              [[c["first_sector"], c["last_sector"]] for c in track.get("cell", [])])
         streams = ours["sets"].get(str(title["set"]),
                                    {"standard": 0, "aspect": 0, "audio": [], "subpictures": []})
         check("title %d standard" % n, streams["standard"], LSDVD_STANDARDS.get(track["format"], 0))

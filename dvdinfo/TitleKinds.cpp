@@ -1,0 +1,268 @@
+#include "dvdinfo/TitleKinds.h"
+
+#include <string.h>
+
+namespace {
+
+int TitlesOf(const DiscInfo* info)
+{
+    if (!info->Read || info->TitleCount < 1)
+        return 0;
+    return info->TitleCount < kMaxDiscTitles ? info->TitleCount : kMaxDiscTitles;
+}
+
+bool IsPlayAll(const DiscTitle& title)
+{
+    return title.PartCount > 0;
+}
+
+// Neither a duplicate nor a "play all": a title of its own.
+bool Stands(const DiscTitle& title)
+{
+    return title.Known && title.DuplicateOf == 0 && !IsPlayAll(title);
+}
+
+bool HasCells(const DiscTitle& title)
+{
+    return title.Known && title.CellCount > 0 && title.CellCount <= kMaxTitleCells;
+}
+
+bool SameCells(const DiscCell* a, const DiscCell* b, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (a[i].First != b[i].First || a[i].Last != b[i].Last)
+            return false;
+    }
+    return true;
+}
+
+// Title numbers - 1 in the order of key, each a count or a length; equal
+// keys keep the titles' order.
+int SortedBy(const DiscInfo* info, bool byCells, int* order)
+{
+    const int count = TitlesOf(info);
+    for (int t = 0; t < count; ++t) {
+        const DiscTitle& title = info->Titles[t];
+        const int key = byCells ? title.CellCount : title.Milliseconds;
+        int at = t;
+        while (at > 0) {
+            const DiscTitle& before = info->Titles[order[at - 1]];
+            if ((byCells ? before.CellCount : before.Milliseconds) <= key)
+                break;
+            order[at] = order[at - 1];
+            --at;
+        }
+        order[at] = t;
+    }
+    return count;
+}
+
+void MarkDuplicates(DiscInfo* info)
+{
+    const int count = TitlesOf(info);
+    for (int t = 0; t < count; ++t) {
+        DiscTitle& title = info->Titles[t];
+        if (!HasCells(title))
+            continue;
+        for (int u = 0; u < t; ++u) {
+            const DiscTitle& earlier = info->Titles[u];
+            if (HasCells(earlier) && earlier.TitleSet == title.TitleSet &&
+                earlier.CellCount == title.CellCount &&
+                SameCells(earlier.Cells, title.Cells, title.CellCount)) {
+                title.DuplicateOf = u + 1;
+                break;
+            }
+        }
+    }
+}
+
+bool SetParts(DiscTitle* title, const int* parts, int count)
+{
+    if (count < 2 || count > kMaxPlayAllParts)
+        return false;
+    for (int i = 0; i < count; ++i)
+        title->Parts[i] = static_cast<unsigned char>(parts[i] + 1);
+    title->PartCount = count;
+    return true;
+}
+
+// Whether the title's cells are other titles' cells one after another: the
+// split into the most of them, from the titles that stand on their own. The
+// titles with fewer cells are told first, so a part is never itself a
+// "play all".
+void MarkPlayAllByCells(DiscInfo* info, int t)
+{
+    DiscTitle& title = info->Titles[t];
+    if (!HasCells(title) || title.DuplicateOf != 0 || title.CellCount < 2)
+        return;
+    const int count = TitlesOf(info);
+    const int cells = title.CellCount;
+    int most[kMaxTitleCells + 1];  // parts up to each cell; -1: no split reaches it
+    int from[kMaxTitleCells + 1];
+    int part[kMaxTitleCells + 1];
+    for (int i = 0; i <= cells; ++i)
+        most[i] = -1;
+    most[0] = 0;
+    for (int i = 0; i < cells; ++i) {
+        if (most[i] < 0)
+            continue;
+        for (int u = 0; u < count; ++u) {
+            const DiscTitle& other = info->Titles[u];
+            if (u == t || !HasCells(other) || !Stands(other) || other.TitleSet != title.TitleSet ||
+                other.CellCount > cells - i || most[i] + 1 <= most[i + other.CellCount] ||
+                !SameCells(other.Cells, title.Cells + i, other.CellCount))
+                continue;
+            most[i + other.CellCount] = most[i] + 1;
+            from[i + other.CellCount] = i;
+            part[i + other.CellCount] = u;
+        }
+    }
+    if (most[cells] < 2 || most[cells] > kMaxPlayAllParts)
+        return;
+    int parts[kMaxPlayAllParts];
+    for (int at = cells, n = most[cells]; at > 0; at = from[at])
+        parts[--n] = part[at];
+    SetParts(&title, parts, most[cells]);
+}
+
+// A part of a "play all" by lengths lasts longer than the tolerance, so
+// that a title of a moment (a menu, a blank) never makes one title the sum
+// of "two".
+bool CountsAsPart(const DiscTitle& title)
+{
+    return Stands(title) && title.Milliseconds > kPlayAllToleranceMs;
+}
+
+// Whether the title lasts as long as two or more titles of consecutive
+// numbers together: the run of the most of them.
+void MarkPlayAllByLength(DiscInfo* info, int t)
+{
+    DiscTitle& title = info->Titles[t];
+    if (!Stands(title))
+        return;
+    const int count = TitlesOf(info);
+    const long long length = title.Milliseconds;
+    int bestFirst = -1, bestCount = 0;
+    for (int first = 0; first < count; ++first) {
+        long long sum = 0;
+        for (int last = first; last < count; ++last) {
+            const DiscTitle& part = info->Titles[last];
+            if (last == t || !CountsAsPart(part))
+                break;
+            sum += part.Milliseconds;
+            if (sum > length + kPlayAllToleranceMs)
+                break;
+            const int runCount = last - first + 1;
+            if (runCount >= 2 && sum >= length - kPlayAllToleranceMs && runCount > bestCount) {
+                bestFirst = first;
+                bestCount = runCount;
+            }
+        }
+    }
+    if (bestCount < 2)
+        return;
+    int parts[kMaxPlayAllParts];
+    for (int i = 0; i < bestCount; ++i)
+        parts[i] = bestFirst + i;
+    SetParts(&title, parts, bestCount);
+}
+
+}  // namespace
+
+void ClassifyTitles(DiscInfo* info)
+{
+    const int count = TitlesOf(info);
+    for (int t = 0; t < count; ++t) {
+        DiscTitle& title = info->Titles[t];
+        title.DuplicateOf = 0;
+        title.PartCount = 0;
+        memset(title.Parts, 0, sizeof title.Parts);
+    }
+    MarkDuplicates(info);
+    int order[kMaxDiscTitles];
+    SortedBy(info, true, order);
+    for (int i = 0; i < count; ++i)
+        MarkPlayAllByCells(info, order[i]);
+    SortedBy(info, false, order);
+    for (int i = 0; i < count; ++i)
+        MarkPlayAllByLength(info, order[i]);
+}
+
+int FindEpisodes(const DiscInfo* info, int minSeconds, unsigned char* episodes)
+{
+    int order[kMaxDiscTitles];
+    const int count = SortedBy(info, false, order);
+    long long total = 0;  // what all titles of their own play
+    int lengths[kMaxDiscTitles];
+    int titles[kMaxDiscTitles];
+    int candidates = 0;
+    for (int i = 0; i < count; ++i) {
+        const DiscTitle& title = info->Titles[order[i]];
+        if (!Stands(title))
+            continue;
+        total += title.Milliseconds;
+        if (title.Seconds >= minSeconds) {
+            lengths[candidates] = title.Milliseconds;
+            titles[candidates] = order[i];
+            ++candidates;
+        }
+    }
+    // The lengths are sorted, so a group of the nearest lengths is a run of
+    // them; the median's bounds need only be checked at the run's ends.
+    int bestFirst = 0, bestCount = 0;
+    long long bestSum = 0;
+    for (int first = 0; first < candidates; ++first) {
+        long long sum = lengths[first];
+        for (int last = first + 1; last < candidates; ++last) {
+            sum += lengths[last];
+            const int size = last - first + 1;
+            const int middle = first + size / 2;
+            // Twice the median, so that an even count's stays whole.
+            const long long median2 = size % 2 == 1
+                                          ? 2ll * lengths[middle]
+                                          : static_cast<long long>(lengths[middle - 1]) + lengths[middle];
+            const bool near = 8ll * lengths[first] >= 3 * median2 && 8ll * lengths[last] <= 5 * median2;
+            const bool enough = 10 * sum >= 4 * total;
+            if (near && enough &&
+                (size > bestCount || (size == bestCount && sum > bestSum))) {
+                bestFirst = first;
+                bestCount = size;
+                bestSum = sum;
+            }
+        }
+    }
+    // In title order.
+    int found = 0;
+    for (int t = 0; t < count && bestCount > 0; ++t) {
+        for (int i = bestFirst; i < bestFirst + bestCount; ++i) {
+            if (titles[i] == t)
+                episodes[found++] = static_cast<unsigned char>(t + 1);
+        }
+    }
+    for (int i = found; i < kMaxDiscTitles; ++i)
+        episodes[i] = 0;
+    return found;
+}
+
+int EpisodeMilliseconds(const DiscInfo* info)
+{
+    int lengths[kMaxDiscTitles];
+    int count = 0;
+    for (int i = 0; i < info->EpisodeCount && i < kMaxDiscTitles; ++i) {
+        const int number = info->Episodes[i];
+        if (number < 1 || number > TitlesOf(info))
+            continue;
+        const int length = info->Titles[number - 1].Milliseconds;
+        int at = count++;
+        while (at > 0 && lengths[at - 1] > length) {
+            lengths[at] = lengths[at - 1];
+            --at;
+        }
+        lengths[at] = length;
+    }
+    if (count == 0)
+        return 0;
+    return count % 2 == 1 ? lengths[count / 2]
+                          : static_cast<int>((static_cast<long long>(lengths[count / 2 - 1]) +
+                                              lengths[count / 2]) / 2);
+}
