@@ -198,18 +198,47 @@ int FindTextNoCase(const char* text, const char* sub)
     return FindFirst(text, sub, true);
 }
 
+namespace {
+
+// Appends the first length bytes of text, cut at cap between characters.
+void AppendHead(char* dst, size_t cap, const char* text, size_t length)
+{
+    size_t used = strlen(dst);
+    if (used + length > cap - 1)
+        length = WholeCharacters(text, cap - 1 - used);
+    memcpy(dst + used, text, length);
+    dst[used + length] = '\0';
+}
+
+// Replaces the first occurrence of find, or with every, each occurrence of
+// it in the text as it was.
+void Replace(char* text, size_t cap, const char* find, const char* replacement, bool every)
+{
+    const size_t findLength = strlen(find);
+    if (cap == 0 || FindTextNoCase(text, find) == kTextNotFound)
+        return;
+    char work[kWorkTextCap] = "";
+    const char* rest = text;
+    for (int at; (at = FindTextNoCase(rest, find)) != kTextNotFound;) {
+        AppendHead(work, kWorkTextCap, rest, static_cast<size_t>(at));
+        AppendText(work, kWorkTextCap, replacement);
+        rest += static_cast<size_t>(at) + findLength;
+        // An empty find stands only at the end.
+        if (!every || findLength == 0)
+            break;
+    }
+    AppendText(work, kWorkTextCap, rest);
+    CopyText(text, cap, work);
+}
+
+}  // namespace
+
 void ReplaceText(char* text, size_t cap, const char* find, const char* replacement)
 {
-    int at = FindTextNoCase(text, find);
-    if (at == kTextNotFound || cap == 0)
-        return;
-    char work[kWorkTextCap];
-    size_t head = static_cast<size_t>(at);
-    if (head > kWorkTextCap - 1)
-        head = WholeCharacters(text, kWorkTextCap - 1);
-    memcpy(work, text, head);
-    work[head] = '\0';
-    AppendText(work, kWorkTextCap, replacement);
-    AppendText(work, kWorkTextCap, text + at + strlen(find));
-    CopyText(text, cap, work);
+    Replace(text, cap, find, replacement, false);
+}
+
+void ReplaceAllText(char* text, size_t cap, const char* find, const char* replacement)
+{
+    Replace(text, cap, find, replacement, true);
 }

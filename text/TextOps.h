@@ -40,3 +40,6 @@ int FindTextNoCase(const char* text, const char* sub);
 // Replaces the first occurrence of find (ASCII letters folded) by replacement,
 // in place; the result is cut at cap.
 void ReplaceText(char* text, size_t cap, const char* find, const char* replacement);
+// The same for every occurrence in the text as it was: a replacement is
+// never searched again.
+void ReplaceAllText(char* text, size_t cap, const char* find, const char* replacement);

@@ -109,19 +109,25 @@ void AppendDvdCanvas(char* out, size_t cap, int height, const char* displayAspec
     AppendText(out, cap, "}");
 }
 
-void ComposeVobCopy(const MethodInputs& in, char* out, size_t cap)
+// ":stop-time=4.360 ": VLC takes seconds with a decimal point.
+void AppendStopTime(char* out, size_t cap, int milliseconds)
 {
-    AppendSource(out, cap, in);
-    AppendText(out, cap, kSoutAll);
-    AppendDestination(out, cap, kChainNesting, ":sout=\"#standard{access=file,mux=ps,", in.OutputFile,
-                      "}\" vlc://quit");
+    if (milliseconds <= 0)
+        return;
+    const int fraction = milliseconds % 1000;
+    AppendFormattedInt(out, cap, ":stop-time=%i.", milliseconds / 1000);
+    AppendFormattedInt(out, cap, fraction < 10 ? "00%i " : fraction < 100 ? "0%i " : "%i ", fraction);
 }
 
-void ComposeMpeg2(const MethodInputs& in, char* out, size_t cap)
+// Each method's stream-output chain, ending in outputFile.
+void AppendVobChain(const MethodInputs&, const char* outputFile, char* out, size_t cap)
 {
-    AppendSource(out, cap, in);
-    AppendTrackOptions(out, cap, in);
-    AppendText(out, cap, kNoSoutAll);
+    AppendDestination(out, cap, kChainNesting, ":sout=\"#standard{access=file,mux=ps,", outputFile,
+                      "}\"");
+}
+
+void AppendMpeg2Chain(const MethodInputs& in, const char* outputFile, char* out, size_t cap)
+{
     AppendText(out, cap, ":sout=\"#transcode{vcodec=mp2v,vb=8000,");
     if (in.PalMode == 1)
         AppendText(out, cap, "fps=25,");
@@ -129,66 +135,144 @@ void ComposeMpeg2(const MethodInputs& in, char* out, size_t cap)
         AppendText(out, cap, "fps=23.976,");
     AppendDvdCanvas(out, cap, in.PalMode == 0 ? 480 : 576, in.DisplayAspect);
     AppendText(out, cap, ",soverlay,scale=1, acodec=mp2a,ab=192,channels=2,audio-sync}");
-    AppendDestination(out, cap, kDuplicateNesting, ":duplicate{dst=std{access=file,mux=ps, ", in.OutputFile,
-                      "}}\" vlc://quit");
+    AppendDestination(out, cap, kDuplicateNesting, ":duplicate{dst=std{access=file,mux=ps, ", outputFile,
+                      "}}\"");
 }
 
-// Methods 2 and 3 keep every stream only when no track is chosen.
-void AppendH264Head(const MethodInputs& in, char* out, size_t cap)
-{
-    AppendSource(out, cap, in);
-    bool chosen = in.AudioInt > 0 || in.SubInt > 0;
-    if (!chosen)
-        AppendText(out, cap, kSoutAll);
-    AppendTrackOptions(out, cap, in);
-    if (chosen)
-        AppendText(out, cap, kNoSoutAll);
-    AppendText(out, cap, kNoX264Lookahead);
-}
-
-void AppendH264Tail(const MethodInputs& in, char* out, size_t cap)
+void AppendH264Tail(const MethodInputs& in, const char* outputFile, char* out, size_t cap)
 {
     if (in.SubInt > 0)
         AppendText(out, cap, "soverlay,");
     AppendText(out, cap, "acodec=");
     AppendText(out, cap, in.AudioCodecSpec);
     AppendDestination(out, cap, kDuplicateNesting, ",audio-sync}:duplicate{dst=std{access=file,mux=mp4,",
-                      in.OutputFile, "}}\" vlc://quit");
+                      outputFile, "}}\"");
 }
 
-void ComposeH264DvdSize(const MethodInputs& in, char* out, size_t cap)
+void AppendH264DvdSizeChain(const MethodInputs& in, const char* outputFile, char* out, size_t cap)
 {
-    AppendH264Head(in, out, cap);
     AppendText(out, cap, ":sout=\"#transcode{vcodec=h264,vb=800,hq=rd,");
     AppendDvdCanvas(out, cap, in.PalMode == 1 ? 576 : 480, in.DisplayAspect);
     AppendText(out, cap, ",");
-    AppendH264Tail(in, out, cap);
+    AppendH264Tail(in, outputFile, out, cap);
 }
 
-void ComposeH264SourceSize(const MethodInputs& in, char* out, size_t cap)
+void AppendH264SourceSizeChain(const MethodInputs& in, const char* outputFile, char* out, size_t cap)
 {
-    AppendH264Head(in, out, cap);
     AppendText(out, cap, ":sout=\"#transcode{vcodec=h264,vb=1600,hq=rd,scale=1,");
     if (in.PalMode == 1)
         AppendText(out, cap, "fps=25,");
     else if (in.PalMode == 0)
         AppendText(out, cap, "fps=23.976,");
-    AppendH264Tail(in, out, cap);
+    AppendH264Tail(in, outputFile, out, cap);
 }
 
-void ComposeMp3(const MethodInputs& in, char* out, size_t cap)
+void AppendMp3Chain(const MethodInputs&, const char* outputFile, char* out, size_t cap)
 {
-    AppendSource(out, cap, in);
-    AppendTrackOptions(out, cap, in);
-    AppendText(out, cap, kNoSoutAll);
     AppendText(out, cap, ":sout=\"#transcode{vn,");
     AppendDestination(out, cap, kDuplicateNesting,
                       "acodec=mp3,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,"
                       "mux=mp3,",
-                      in.OutputFile, "},select=\"novideo\"}\" vlc://quit");
+                      outputFile, "},select=\"novideo\"}\"");
+}
+
+bool TrackChosen(const MethodInputs& in)
+{
+    return in.AudioInt > 0 || in.SubInt > 0;
+}
+
+bool IsMp4Method(int method)
+{
+    return method == 2 || method == 3;
+}
+
+// The options every item of a text shares. The MP4 methods keep every stream
+// only when no track is chosen.
+void AppendSharedOptions(int method, const MethodInputs& in, char* out, size_t cap)
+{
+    if (method == 0)
+        AppendText(out, cap, kSoutAll);
+    else if (!IsMp4Method(method) || TrackChosen(in))
+        AppendText(out, cap, kNoSoutAll);
+    else
+        AppendText(out, cap, kSoutAll);
+    if (IsMp4Method(method))
+        AppendText(out, cap, kNoX264Lookahead);
+}
+
+typedef void (*ChainComposer)(const MethodInputs&, const char*, char*, size_t);
+const ChainComposer kChains[kMethodCount] = {
+    AppendVobChain, AppendMpeg2Chain, AppendH264DvdSizeChain, AppendH264SourceSizeChain,
+    AppendMp3Chain,
+};
+
+// One method's text for one source, as it has always been laid out: the
+// source first, the shared options among its own.
+void ComposeSingle(int method, const MethodInputs& in, char* out, size_t cap)
+{
+    AppendSource(out, cap, in);
+    if (method == 0) {
+        AppendText(out, cap, kSoutAll);
+    } else if (IsMp4Method(method)) {
+        AppendStopTime(out, cap, in.StopMilliseconds);
+        if (!TrackChosen(in))
+            AppendText(out, cap, kSoutAll);
+        AppendTrackOptions(out, cap, in);
+        if (TrackChosen(in))
+            AppendText(out, cap, kNoSoutAll);
+        AppendText(out, cap, kNoX264Lookahead);
+    } else {
+        AppendTrackOptions(out, cap, in);
+        AppendText(out, cap, kNoSoutAll);
+    }
+    kChains[method](in, in.OutputFile, out, cap);
+    AppendText(out, cap, " vlc://quit");
+}
+
+// One title's item of a text of several: its source, its own options and
+// its chain.
+void AppendEpisodeItem(int method, const MethodInputs& in, const EpisodeItem& item, char* out,
+                       size_t cap)
+{
+    AppendDvdLocation(out, cap, in.DriveText, item.Title + 1, true);
+    if (IsMp4Method(method))
+        AppendStopTime(out, cap, item.StopMilliseconds);
+    if (method != 0)
+        AppendTrackOptions(out, cap, in);
+    kChains[method](in, item.OutputFile, out, cap);
+    AppendText(out, cap, " ");
 }
 
 }  // namespace
+
+int ComposeEpisodesText(int method, const MethodInputs& in, const EpisodeItem* items, int count,
+                        char* out, size_t cap)
+{
+    CopyText(out, cap, "");
+    if (method < 0 || method >= kMethodCount || cap == 0)
+        return 0;
+    const char kEnd[] = "vlc://quit";
+    CopyText(out, cap, "-vvv ");
+    AppendSharedOptions(method, in, out, cap);
+    int fitting = 0;
+    for (; fitting < count; ++fitting) {
+        char item[kMethodTextCap];
+        CopyText(item, sizeof item, "");
+        AppendEpisodeItem(method, in, items[fitting], item, sizeof item);
+        const size_t itemLength = strlen(item);
+        const size_t room = kItemEditRoom * static_cast<size_t>(fitting + 1);
+        // An item at the item buffer's end may have been cut.
+        if (itemLength + 1 >= sizeof item || strlen(out) + itemLength + sizeof kEnd + room > cap)
+            break;
+        AppendText(out, cap, item);
+    }
+    if (fitting == 0) {
+        CopyText(out, cap, "");
+        return 0;
+    }
+    AppendText(out, cap, kEnd);
+    return fitting;
+}
 
 void ComposeCommandLine(const char* vlcExe, const char* parameterText, char* out, size_t cap)
 {
@@ -282,13 +366,38 @@ void ComposeDestination(const char* outputFile, int nesting, char* out, size_t c
 
 bool ComposeMethodText(int method, const MethodInputs& in, char* out, size_t cap)
 {
-    typedef void (*Composer)(const MethodInputs&, char*, size_t);
-    static const Composer kComposers[kMethodCount] = {
-        ComposeVobCopy, ComposeMpeg2, ComposeH264DvdSize, ComposeH264SourceSize, ComposeMp3,
-    };
     CopyText(out, cap, "");
     if (method < 0 || method >= kMethodCount)
         return false;
-    kComposers[method](in, out, cap);
+    ComposeSingle(method, in, out, cap);
+    return true;
+}
+
+void SafeFileLabel(const char* label, char* out, size_t cap)
+{
+    CopyText(out, cap, label);
+    for (char* c = out; *c != '\0'; ++c) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte < 32 || strchr("<>:\"/\\|?*", byte) != NULL)
+            *c = '_';
+    }
+    size_t length = strlen(out);
+    while (length > 0 && (out[length - 1] == '.' || out[length - 1] == ' '))
+        out[--length] = '\0';
+    if (length == 0)
+        CopyText(out, cap, "Tesmora");
+}
+
+bool ComposeEpisodeName(int method, const char* label, int title, char* out, size_t cap)
+{
+    static const char* const kExtensions[kMethodCount] = {".vob", ".mpg", ".mp4", ".mp4", ".mp3"};
+    CopyText(out, cap, "");
+    if (method < 0 || method >= kMethodCount)
+        return false;
+    char safe[kFileLabelCap];
+    SafeFileLabel(label, safe, sizeof safe);
+    AppendText(out, cap, safe);
+    AppendFormattedInt(out, cap, title < 10 ? "-0%i" : "-%i", title);
+    AppendText(out, cap, kExtensions[method]);
     return true;
 }

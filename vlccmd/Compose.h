@@ -35,6 +35,23 @@ struct MethodInputs {
     const char* AudioCodecSpec;
     const char* OutputFile;  // expanded
     const char* DisplayAspect;  // the source's, "4:3" or "16:9"
+    // Where the MP4 methods end the title, in ms from its start; 0: at its end.
+    int StopMilliseconds = 0;
+};
+
+// One title of several converted in one run, each into its own file.
+struct EpisodeItem {
+    int Title;  // its number on the disc, from 1
+    int StopMilliseconds;
+    const char* OutputFile;  // expanded
+};
+
+enum {
+    // What the option edits may add to one item's text (720p the most, 64
+    // bytes), so that an edit never cuts a text of several.
+    kItemEditRoom = 128,
+    // A volume label as Windows gives it: 32 characters, UTF-8.
+    kFileLabelCap = 129
 };
 
 // The command line: the quoted VLC path, a blank and parameterText, cut at
@@ -54,6 +71,19 @@ void ComposeDvdLocation(const char* driveText, int titleInt, bool titleAlone, ch
 bool ComposeOutputTemplate(int method, int audioInt, char* out, size_t cap);
 // The method's parameter text; false (and an empty text) outside 0 to 4.
 bool ComposeMethodText(int method, const MethodInputs& in, char* out, size_t cap);
+// The method's text for several titles of the DVD in in.DriveText, one item
+// each with its own chain and destination, the options they share once
+// ahead of them: as many of the first items as fit cap whole with
+// kItemEditRoom for each; how many. 0 (and an empty text) for a method
+// outside 0 to 4. in.TitleInt, OutputFile and StopMilliseconds are not read.
+int ComposeEpisodesText(int method, const MethodInputs& in, const EpisodeItem* items, int count,
+                        char* out, size_t cap);
+// A volume label as a file name's start: every character a Windows file name
+// cannot hold as "_", trailing dots and blanks cut; "Tesmora" for none.
+void SafeFileLabel(const char* label, char* out, size_t cap);
+// "LABEL-NN.ext": label as SafeFileLabel makes it, the title number in two
+// digits, the method's extension; false (and an empty text) outside 0 to 4.
+bool ComposeEpisodeName(int method, const char* label, int title, char* out, size_t cap);
 // path as VLC's option parser must see it: VLC turns "\\" into "\" and
 // "\'" into "'", so a backslash ahead of either is doubled.
 void EscapeForVlc(const char* path, char* out, size_t cap);

@@ -505,3 +505,161 @@ TEST(Compose, MethodNamesBytes)
 }
 
 }  // namespace
+
+namespace {
+
+const char kDesktop[] = "C:\\Users\\user\\Desktop\\";
+
+std::string ComposeEpisodes(int method, const MethodInputs& in, const std::vector<EpisodeItem>& items,
+                            size_t cap, int* fitting)
+{
+    std::vector<char> text(cap + 8, '#');
+    *fitting = ComposeEpisodesText(method, in, items.data(), static_cast<int>(items.size()),
+                                   text.data(), cap);
+    for (size_t i = cap; i < text.size(); ++i)
+        EXPECT_EQ('#', text[i]) << "written past " << cap;
+    return text.data();
+}
+
+// A series' episodes in one run: the shared options once, then for each
+// title its source, its own options and its chain, one destination each.
+TEST(Compose, EpisodesByteForByte)
+{
+    const std::string a = std::string(kDesktop) + "SERIES-02.mp4", b = std::string(kDesktop) + "SERIES-03.mp4";
+    const std::vector<EpisodeItem> items = {{2, 185360, a.c_str()}, {3, 200005, b.c_str()}};
+    const std::string item2 = "\"dvdsimple:///D:#2:0-2:0\" ", item3 = "\"dvdsimple:///D:#3:0-3:0\" ";
+    const std::string h264 = "vfilter=canvas{width=720,height=576,aspect=16:9},acodec=mp4a,ab=128,channels=2,"
+                             "audio-sync}:duplicate{dst=std{access=file,mux=mp4,dst=\"";
+    struct Case {
+        int Method, Audio;
+        std::string Expected;
+    } cases[] = {
+        {0, 2,
+         "-vvv --sout-all " + item2 + ":sout=\"#standard{access=file,mux=ps,dst=\"" + a + "\"}\" " + item3 +
+             ":sout=\"#standard{access=file,mux=ps,dst=\"" + b + "\"}\" vlc://quit"},
+        {1, 2,
+         "-vvv --no-sout-all " + item2 +
+             ":audio-track=1 :sout=\"#transcode{vcodec=mp2v,vb=8000,fps=25,vfilter=canvas{width=720,"
+             "height=576,aspect=16:9},soverlay,scale=1, acodec=mp2a,ab=192,channels=2,audio-sync}:"
+             "duplicate{dst=std{access=file,mux=ps, dst=\"" + a + "\"}}\" " + item3 +
+             ":audio-track=1 :sout=\"#transcode{vcodec=mp2v,vb=8000,fps=25,vfilter=canvas{width=720,"
+             "height=576,aspect=16:9},soverlay,scale=1, acodec=mp2a,ab=192,channels=2,audio-sync}:"
+             "duplicate{dst=std{access=file,mux=ps, dst=\"" + b + "\"}}\" vlc://quit"},
+        {2, 0,
+         "-vvv --sout-all --sout-x264-lookahead=0 " + item2 +
+             ":stop-time=185.360 :sout=\"#transcode{vcodec=h264,vb=800,hq=rd," + h264 + a + "\"}}\" " + item3 +
+             ":stop-time=200.005 :sout=\"#transcode{vcodec=h264,vb=800,hq=rd," + h264 + b + "\"}}\" vlc://quit"},
+        {3, 2,
+         "-vvv --no-sout-all --sout-x264-lookahead=0 " + item2 +
+             ":stop-time=185.360 :audio-track=1 :sout=\"#transcode{vcodec=h264,vb=1600,hq=rd,scale=1,fps=25,"
+             "acodec=mp4a,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp4,dst=\"" + a +
+             "\"}}\" " + item3 +
+             ":stop-time=200.005 :audio-track=1 :sout=\"#transcode{vcodec=h264,vb=1600,hq=rd,scale=1,fps=25,"
+             "acodec=mp4a,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,mux=mp4,dst=\"" + b +
+             "\"}}\" vlc://quit"},
+        {4, 0,
+         "-vvv --no-sout-all " + item2 +
+             ":sout=\"#transcode{vn,acodec=mp3,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,"
+             "mux=mp3,dst=\"" + a + "\"},select=\"novideo\"}\" " + item3 +
+             ":sout=\"#transcode{vn,acodec=mp3,ab=128,channels=2,audio-sync}:duplicate{dst=std{access=file,"
+             "mux=mp3,dst=\"" + b + "\"},select=\"novideo\"}\" vlc://quit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Method);
+        // The title and destination of a single text are not read.
+        MethodInputs in = Inputs("", "D:", 7, c.Audio, 0, 1, "C:\\single.mp4");
+        in.StopMilliseconds = 999;
+        int fitting = 0;
+        EXPECT_EQ(c.Expected, ComposeEpisodes(c.Method, in, items, kWorkTextCap, &fitting));
+        EXPECT_EQ(2, fitting);
+    }
+}
+
+// Items are dropped whole, last first, never cut; each keeps room for what
+// the option edits add to it.
+TEST(Compose, EpisodesThatDoNotFitAreLeftOutWhole)
+{
+    const std::string out = std::string(kDesktop) + std::string(700, 'x') + ".mp4";
+    std::vector<EpisodeItem> items;
+    for (int t = 2; t <= 9; ++t)
+        items.push_back({t, 1000 * t, out.c_str()});
+    const MethodInputs in = Inputs("", "D:", 0, 0, 2, 0, out.c_str());
+    for (int method = 0; method < kMethodCount; ++method) {
+        int all = 0;
+        const std::string whole = ComposeEpisodes(method, in, items, 65536, &all);
+        ASSERT_EQ(8, all);
+        int last = 8;
+        for (size_t cap = whole.size() + 8 * kItemEditRoom + 1; cap > 0; cap -= 97) {
+            int fitting = 0;
+            const std::string text = ComposeEpisodes(method, in, items, cap, &fitting);
+            ASSERT_LE(fitting, last) << method << "/" << cap;
+            last = fitting;
+            if (fitting == 0) {
+                EXPECT_EQ("", text);
+                break;
+            }
+            EXPECT_LE(text.size() + 1 + kItemEditRoom * fitting, cap);
+            EXPECT_EQ(whole.substr(0, text.size() - 10), text.substr(0, text.size() - 10));
+            EXPECT_EQ(" vlc://quit", text.substr(text.size() - 11));
+            int sources = 0;
+            for (size_t at = text.find("dvdsimple:"); at != std::string::npos; at = text.find("dvdsimple:", at + 1))
+                ++sources;
+            EXPECT_EQ(fitting, sources);
+        }
+        EXPECT_EQ(0, last);
+    }
+}
+
+TEST(Compose, EpisodeNamesFromTheVolumeLabel)
+{
+    struct Case {
+        int Method;
+        const char* Label;
+        int Title;
+        const char* Expected;
+    } cases[] = {
+        {0, "SERIES_S1_D1", 2, "SERIES_S1_D1-02.vob"},
+        {1, "SERIES", 12, "SERIES-12.mpg"},
+        {2, "SERIES", 99, "SERIES-99.mp4"},
+        {3, "Die Serie", 3, "Die Serie-03.mp4"},
+        {4, "SERIES", 5, "SERIES-05.mp3"},
+        {2, "", 2, "Tesmora-02.mp4"},
+        {2, "a<b>c:d\"e/f\\g|h?i*j", 2, "a_b_c_d_e_f_g_h_i_j-02.mp4"},
+        {2, "tab\there\x01", 2, "tab_here_-02.mp4"},
+        {2, "DISC. . .", 2, "DISC-02.mp4"},
+        {2, " . ", 2, "Tesmora-02.mp4"},
+        {2, "%USERPROFILE%", 2, "%USERPROFILE%-02.mp4"},  // named after expansion, so never expanded
+        {2, "\xC3\x9C" "bersicht", 2, "\xC3\x9C" "bersicht-02.mp4"},
+        {5, "SERIES", 2, ""},
+    };
+    for (const Case& c : cases) {
+        char name[kPathTextCap];
+        EXPECT_EQ(c.Method < kMethodCount, ComposeEpisodeName(c.Method, c.Label, c.Title, name, sizeof name));
+        EXPECT_STREQ(c.Expected, name) << c.Label;
+    }
+}
+
+// The MP4 methods end a title where they are told to, a single one too; the
+// other methods never.
+TEST(Compose, StopTimeOfTheMp4Methods)
+{
+    struct Case {
+        int Milliseconds;
+        const char* Piece;
+    } cases[] = {{4360, ":stop-time=4.360 "}, {5, ":stop-time=0.005 "}, {1050, ":stop-time=1.050 "},
+                 {3600000, ":stop-time=3600.000 "}, {0, NULL}, {-20, NULL}};
+    for (const Case& c : cases) {
+        for (int method = 0; method < kMethodCount; ++method) {
+            MethodInputs in = Inputs("", "D:", 3, 0, 0, 1, kProfileMp4);
+            in.StopMilliseconds = c.Milliseconds;
+            const std::string text = Compose(method, in);
+            const bool stops = c.Piece != NULL && (method == 2 || method == 3);
+            EXPECT_EQ(stops, Holds(text, ":stop-time=")) << method << ": " << text;
+            if (stops) {
+                EXPECT_TRUE(Holds(text, (std::string("\"dvdsimple:///D:#2:0-2:0\" ") + c.Piece).c_str())) << text;
+            }
+        }
+    }
+}
+
+}  // namespace

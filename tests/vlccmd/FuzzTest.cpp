@@ -97,6 +97,24 @@ std::string ModelReplace(std::string text, size_t cap, const std::string& find,
     return composed.substr(0, std::min<size_t>(cap - 1, kWorkTextCap - 1));
 }
 
+std::string ModelReplaceAll(std::string text, size_t cap, const std::string& find,
+                            const std::string& repl)
+{
+    text = text.substr(0, cap - 1);
+    if (ModelFind(text, find) == std::string::npos)
+        return text;
+    std::string composed;
+    size_t from = 0;
+    for (size_t at; (at = ModelFind(text.substr(from), find)) != std::string::npos;) {
+        composed += text.substr(from, at) + repl;
+        from += at + find.size();
+        if (find.empty())
+            break;
+    }
+    composed += text.substr(from);
+    return composed.substr(0, std::min<size_t>(cap - 1, kWorkTextCap - 1));
+}
+
 // Exactly cap bytes on the heap, holding text cut to fit.
 std::vector<char> Buffer(const std::string& text, size_t cap)
 {
@@ -123,8 +141,11 @@ TEST(Fuzz, PrimitivesMatchTheModelWithinCapacity)
         ASSERT_EQ(exact == std::string::npos ? kTextNotFound : static_cast<int>(exact),
                   FindText(buffer.data(), find.c_str()));
 
+        std::vector<char> every = buffer;
         ReplaceText(buffer.data(), cap, find.c_str(), repl.c_str());
         ASSERT_EQ(ModelReplace(stored, cap, find, repl), buffer.data()) << "round " << round;
+        ReplaceAllText(every.data(), cap, find.c_str(), repl.c_str());
+        ASSERT_EQ(ModelReplaceAll(stored, cap, find, repl), every.data()) << "round " << round;
 
         std::vector<char> out(kWorkTextCap);
         Toggle720p(text.c_str(), out.data());
@@ -173,6 +194,24 @@ TEST(Fuzz, OptionEditsAndCompositionStayWithinCapacity)
                               path.size());
         ComposePlaySource(video.c_str(), driveText, numbers[0], text.data(), textCap);
         ASSERT_LT(strlen(text.data()), textCap);
+
+        in.StopMilliseconds = fuzz.Below(2) ? fuzz.AnyInt() : 0;
+        EpisodeItem items[4];
+        std::string outputs[4];
+        for (int i = 0; i < 4; ++i) {
+            outputs[i] = fuzz.Text(300);
+            items[i] = {fuzz.Below(2) ? fuzz.AnyInt() : static_cast<int>(fuzz.Below(100)),
+                        fuzz.Below(2) ? fuzz.AnyInt() : 0, outputs[i].c_str()};
+        }
+        const int count = static_cast<int>(fuzz.Below(5));
+        const int fitting = ComposeEpisodesText(static_cast<int>(fuzz.Below(7)) - 1, in, items, count,
+                                                text.data(), textCap);
+        ASSERT_LT(strlen(text.data()), textCap);
+        ASSERT_TRUE(fitting >= 0 && fitting <= count);
+        ASSERT_LE(strlen(text.data()) + kItemEditRoom * static_cast<size_t>(fitting), textCap);
+        ComposeEpisodeName(static_cast<int>(fuzz.Below(7)) - 1, output.c_str(), numbers[0], path.data(),
+                           path.size());
+        ASSERT_LT(strlen(path.data()), path.size());
     }
 }
 

@@ -13,22 +13,22 @@ namespace {
 
 enum Edit { kDeintOn, kDeintOff, k720p, kAc3On, kAc3Off, kPal, kNtsc, kNoRate };
 
-void Apply(Edit edit, char* text, size_t cap)
+void Apply(Edit edit, char* text, size_t cap, bool everyItem = false)
 {
     switch (edit) {
-    case kDeintOn: EditDeinterlace(text, cap, true); break;
-    case kDeintOff: EditDeinterlace(text, cap, false); break;
+    case kDeintOn: EditDeinterlace(text, cap, true, everyItem); break;
+    case kDeintOff: EditDeinterlace(text, cap, false, everyItem); break;
     case k720p: {
         std::vector<char> out(kWorkTextCap);
-        Toggle720p(text, out.data());
+        Toggle720p(text, out.data(), everyItem);
         CopyText(text, cap, out.data());
         break;
     }
-    case kAc3On: EditAc3(text, cap, true); break;
-    case kAc3Off: EditAc3(text, cap, false); break;
-    case kPal: EditPalMode(text, cap, 1); break;
-    case kNtsc: EditPalMode(text, cap, 0); break;
-    case kNoRate: EditPalMode(text, cap, 2); break;
+    case kAc3On: EditAc3(text, cap, true, everyItem); break;
+    case kAc3Off: EditAc3(text, cap, false, everyItem); break;
+    case kPal: EditPalMode(text, cap, 1, everyItem); break;
+    case kNtsc: EditPalMode(text, cap, 0, everyItem); break;
+    case kNoRate: EditPalMode(text, cap, 2, everyItem); break;
     }
 }
 
@@ -149,6 +149,57 @@ TEST(OptionEdits, AudioOnlyTextsAndCodecSpecs)
     EXPECT_FALSE(IsAudioOnlyText(":sout=\"#transcode{vcodec=h264,vn,"));
     EXPECT_STREQ("a52,ab=128,channels=2", AudioCodecSpecFor(true));
     EXPECT_STREQ("mp4a,ab=128,channels=2", AudioCodecSpecFor(false));
+}
+
+// On a text of several items each edit changes every item's chain alike, or
+// only the first; undone, it leaves the text as it was.
+TEST(OptionEdits, EveryItemOfATextOfSeveral)
+{
+    const std::vector<EpisodeItem> items = {{2, 185000, "C:\\D\\S-02.mp4"}, {3, 0, "C:\\D\\S-03.mp4"},
+                                            {5, 1000, "C:\\D\\S-05.mp4"}};
+    MethodInputs in;
+    in.VideoFile = "";
+    in.DriveText = "D:";
+    in.TitleInt = 0;
+    in.AudioInt = 0;
+    in.SubInt = 0;
+    in.PalMode = 1;
+    in.AudioCodecSpec = AudioCodecSpecFor(false);
+    in.OutputFile = "";
+    in.DisplayAspect = "16:9";
+    struct Case {
+        int Method;
+        Edit Do, Undo;  // Undo kNoRate: the edit has no inverse
+        const char* Made;  // what each edited item holds
+    } cases[] = {
+        {1, kDeintOn, kDeintOff, "--sout-transcode-deinterlace :sout=\"#transcode"},
+        {2, kDeintOn, kDeintOff, "--sout-transcode-deinterlace :sout=\"#transcode"},
+        {3, k720p, k720p, "width=1280,height=720,vfilter=canvas{width=1280,height=720,aspect=16:9},"},
+        {2, kAc3On, kAc3Off, "acodec=a52,"},
+        {3, kAc3On, kAc3Off, "acodec=a52,"},
+        {1, kNtsc, kPal, "fps=23.976,vfilter=canvas{width=720,height=480,"},
+        {2, kNtsc, kNoRate, "fps=23.976,vb=800,hq=rd,vfilter=canvas{width=720,height=480,"},
+        {3, kNoRate, kNoRate, "scale=1,acodec"},
+    };
+    for (const Case& c : cases) {
+        for (bool every : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.Method << " " << c.Made << (every ? " every" : " first"));
+            char original[kWorkTextCap];
+            ASSERT_EQ(3, ComposeEpisodesText(c.Method, in, items.data(), 3, original, sizeof original));
+            char text[kWorkTextCap];
+            CopyText(text, sizeof text, original);
+            Apply(c.Do, text, sizeof text, every);
+            int made = 0;
+            for (const char* at = strstr(text, c.Made); at != NULL; at = strstr(at + 1, c.Made))
+                ++made;
+            EXPECT_EQ(every ? 3 : 1, made) << text;
+            // A second 720p click on a text of several turns the next item's on.
+            if (c.Undo != kNoRate && (every || c.Do != k720p)) {
+                Apply(c.Undo, text, sizeof text, every);
+                EXPECT_STREQ(original, text);
+            }
+        }
+    }
 }
 
 }  // namespace
