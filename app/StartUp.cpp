@@ -29,7 +29,8 @@ const char kAboutLinesEnglish[] =
     "\r\n"
     "Hint: open the Title list to see each title's length\r\n"
     "and chapters; the longest is usually the film. Audio\r\n"
-    "and Subtitle name each track's language.";
+    "and Subtitle name each track's language.\r\n"
+    "A series' episodes: the last item under Title.";
 
 const char kAboutLinesGerman[] =
     "\r\n"
@@ -45,7 +46,8 @@ const char kAboutLinesGerman[] =
     "\r\n"
     "Tipp: Die Titel-Liste zeigt L\xE4nge und Kapitel jedes\r\n"
     "Titels, der l\xE4ngste ist meist der Film. Audio und\r\n"
-    "Untertitel nennen die Sprache jeder Spur.";
+    "Untertitel nennen die Sprache jeder Spur.\r\n"
+    "Folgen einer Serie: letzter Titel-Eintrag.";
 
 void EnsureTrailingBackslash(char* dir, size_t cap)
 {

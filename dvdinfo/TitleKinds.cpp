@@ -130,7 +130,7 @@ void MarkPlayAllByCells(DiscInfo* info, int t)
 // of "two".
 bool CountsAsPart(const DiscTitle& title)
 {
-    return Stands(title) && title.Milliseconds > kPlayAllToleranceMs;
+    return Stands(title) && title.Milliseconds >= kPlayAllToleranceMs;
 }
 
 // Whether the title lasts as long as two or more titles of consecutive
@@ -150,10 +150,10 @@ void MarkPlayAllByLength(DiscInfo* info, int t)
             if (last == t || !CountsAsPart(part))
                 break;
             sum += part.Milliseconds;
-            if (sum > length + kPlayAllToleranceMs)
+            if (sum >= length + kPlayAllToleranceMs)
                 break;
             const int runCount = last - first + 1;
-            if (runCount >= 2 && sum >= length - kPlayAllToleranceMs && runCount > bestCount) {
+            if (runCount >= 2 && sum > length - kPlayAllToleranceMs && runCount > bestCount) {
                 bestFirst = first;
                 bestCount = runCount;
             }

@@ -8,7 +8,8 @@
 enum {
     // An episode is at least this long; menus, trailers and short extras are not.
     kEpisodeMinSeconds = 180,
-    // A "play all" that holds its own copy of the titles lasts their sum, give or take this.
+    // A "play all" that holds its own copy of the titles lasts their sum, less
+    // than this more or less.
     kPlayAllToleranceMs = 1000
 };
 

@@ -32,6 +32,17 @@ struct DialogTemplateBlock {
     WORD Title;
 };
 
+// A conversion of several titles, one file each, as Convert planned it: the
+// files are the folder, a backslash and the titles' names.
+struct EpisodeRun {
+    int Count;  // 0: a conversion of one source into OutputFile
+    int Method;
+    char Folder[kPathTextCap];
+    char Label[kVolumeLabelCap];
+    int Titles[kMaxDiscTitles];
+    int Milliseconds[kMaxDiscTitles];  // each title's length, so that progress counts the set
+};
+
 struct AppStateRecord {
     char ProgramFilesDir[kPathTextCap];
     char ProgramW6432Dir[kPathTextCap];
@@ -63,7 +74,9 @@ struct AppStateRecord {
     int LastMethod;
     alignas(4) DialogTemplateBlock DialogTemplate;
     DiscInfo Disc;         // the disc last read, in drive DiscDrive
+    char DiscLabel[kVolumeLabelCap];  // its volume label
     char DiscDrive;        // its drive letter; 0 when no disc is known
+    EpisodeRun Run;
     unsigned DiscRequest;  // the newest read asked for; the results of older ones are dropped
     char DiscWanted;       // the drive of the newest read while it waits to start; 0 when none
     // The reads under way, at most one for each drive, whose results are the

@@ -3,9 +3,11 @@
 #include <dbt.h>
 
 #include "dvdinfo/DiscLabels.h"
+#include "dvdinfo/TitleKinds.h"
 #include "state/AppState.h"
 #include "text/TextOps.h"
 #include "ui/ControlIds.h"
+#include "ui/Episodes.h"
 #include "ui/Lists.h"
 #include "ui/NumberLists.h"
 #include "ui/Params.h"
@@ -89,14 +91,42 @@ void RelabelList(HWND window, int id, const NumberItems& items)
         InvalidateRect(list, NULL, TRUE);
 }
 
+// The Title list's last item, while the disc has episodes; chosen again
+// where the choice was it, restored or left when it went.
+void ShowEpisodesItem(HWND window, const DiscWords& words)
+{
+    char drive[kDriveTextCap];
+    char text[kListItemCap];
+    FormatEpisodesItem(EpisodesDisc(window, drive), OfferedEpisodes(window), words, text,
+                       sizeof text);
+    HWND list = GetDlgItem(window, IDC_TITLE);
+    const bool shown = SendMessageA(list, CB_GETCOUNT, 0, 0) > kEpisodesIndex;
+    bool changed = false;
+    if (text[0] == '\0') {
+        if (shown)
+            changed = SendMessageA(list, CB_DELETESTRING, kEpisodesIndex, 0) != CB_ERR;
+    } else if (!shown) {
+        changed = SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)) == kEpisodesIndex;
+    } else {
+        changed = SetNumberItem(list, kEpisodesIndex, text);
+    }
+    if (changed)
+        FitDroppedWidth(list);
+    if (text[0] != '\0' && AppState.TitleInt == kEpisodesIndex &&
+        SendMessageA(list, CB_GETCURSEL, 0, 0) != kEpisodesIndex)
+        SendMessageA(list, CB_SETCURSEL, kEpisodesIndex, 0);
+}
+
 void RelabelLists(HWND window, const DiscInfo* disc)
 {
-    const DiscWords words = {Localized(" ch.", " Kap."), Localized("longest", "l\xE4ngster")};
-    const DiscTitleSet* streams = StreamsOfTitle(disc, AppState.TitleInt - 1);
+    const DiscWords words = {Localized(" ch.", " Kap."), Localized("longest", "l\xE4ngster"),
+                             Localized("Episodes", "Folgen")};
+    const DiscTitleSet* streams = StreamsOfTitle(disc, FollowedTitle(window));
     NumberItems items;
     for (int n = kFirstNumber; n <= kLastNumber; ++n)
         FormatTitleItem(disc, n, words, items[n - kFirstNumber], kListItemCap);
     RelabelList(window, IDC_TITLE, items);
+    ShowEpisodesItem(window, words);
     for (int n = kFirstNumber; n <= kLastNumber; ++n)
         FormatAudioItem(streams, n, items[n - kFirstNumber], kListItemCap);
     RelabelList(window, IDC_AUDIO, items);
@@ -105,11 +135,29 @@ void RelabelLists(HWND window, const DiscInfo* disc)
     RelabelList(window, IDC_SUBTITLE, items);
 }
 
-void ComposeDiscStatus(const DiscInfo& disc, const char* driveText, char* out, size_t cap)
+// ", 4 episodes of 0:22 (last item under Title)", and how many of them the
+// item offers where they do not all fit the Parameters box.
+void AppendEpisodes(const DiscInfo& disc, int offered, char* out, size_t cap)
+{
+    AppendFormattedInt(out, cap, Localized(", %i episodes of ", ", %i Folgen zu "), disc.EpisodeCount);
+    char length[32];
+    FormatMinutes(EpisodeMilliseconds(&disc) / 1000, length, sizeof length);
+    AppendText(out, cap, length);
+    if (offered < disc.EpisodeCount)
+        AppendFormattedInt(out, cap, Localized(", %i fit", ", %i passen"), offered);
+    AppendText(out, cap, Localized(" (last item under Title)", " (letzter Eintrag unter Titel)"));
+}
+
+void ComposeDiscStatus(HWND window, const DiscInfo& disc, const char* driveText, char* out,
+                       size_t cap)
 {
     CopyText(out, cap, "DVD in ");
     AppendText(out, cap, driveText);
     AppendTitleCount(out, cap, disc.TitleCount);
+    if (disc.EpisodeCount >= 2) {
+        AppendEpisodes(disc, OfferedEpisodes(window), out, cap);
+        return;
+    }
     int longest = LongestDiscTitle(&disc);
     if (longest == 0)
         return;
@@ -166,6 +214,7 @@ void OnDiscRead(HWND window, LPARAM data)
     if (result->Request == AppState.DiscRequest && SourceDrive(window, drive) &&
         drive[0] == result->Drive) {
         AppState.Disc = result->Disc;
+        CopyText(AppState.DiscLabel, sizeof AppState.DiscLabel, result->Label);
         AppState.DiscDrive = result->Disc.Read ? result->Drive : 0;
         ShowDiscLabels(window);
         FollowDiscVideo(window);
@@ -217,6 +266,6 @@ void ShowIdleStatus(HWND window)
     const DiscInfo* disc = SourceDisc(window, drive);
     char status[kDiscStatusCap] = "-";
     if (disc != NULL)
-        ComposeDiscStatus(*disc, drive, status, sizeof status);
+        ComposeDiscStatus(window, *disc, drive, status, sizeof status);
     SetDlgItemTextA(window, IDC_STATUS, status);
 }

@@ -25,8 +25,12 @@ inline void ReadListItem(HWND list, int index, char* text, size_t cap)
         text[0] = '\0';
 }
 
-// Selects an item without a notification; an index past the end selects none.
+// Selects an item without a notification; an index past the end selects
+// none, as Windows does (Wine would keep the selection before).
 inline void SelectListItem(HWND window, int id, int index)
 {
-    SendDlgItemMessageA(window, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    HWND list = GetDlgItem(window, id);
+    if (index >= SendMessageA(list, CB_GETCOUNT, 0, 0))
+        index = -1;
+    SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }

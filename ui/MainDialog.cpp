@@ -198,6 +198,8 @@ void OnDriveSelected(HWND window)
     } else {
         CopyText(AppState.VideoFile, kLongTextCap, "");
     }
+    // The Episodes item waits for the read of the drive chosen.
+    AppState.Disc.EpisodeCount = 0;
     BuildMethodParams(window);
     RequestDiscRead(window);
 }

@@ -3,6 +3,7 @@
 #include "state/AppState.h"
 #include "text/TextOps.h"
 #include "ui/ControlIds.h"
+#include "ui/Episodes.h"
 #include "vlccmd/OptionEdits.h"
 
 namespace {
@@ -47,7 +48,7 @@ void OnDeinterlaceCommand(HWND window)
         return;
     }
     bool on = IsDlgButtonChecked(window, IDC_DEINT) == BST_CHECKED;
-    EditDeinterlace(AppState.ParamsText, sizeof AppState.ParamsText, on);
+    EditDeinterlace(AppState.ParamsText, sizeof AppState.ParamsText, on, EpisodesChosen(window));
     WriteParams(window, AppState.ParamsText);
     ReadParams(window);
     if (FindText(AppState.ParamsText, "--sout-transcode-deinterlace") == kTextNotFound)
@@ -58,7 +59,7 @@ void On720pCommand(HWND window)
 {
     ReadParams(window);
     static char toggled[kWorkTextCap];
-    Toggle720p(AppState.ParamsText, toggled);
+    Toggle720p(AppState.ParamsText, toggled, EpisodesChosen(window));
     WriteParams(window, toggled);
 }
 
@@ -68,7 +69,7 @@ void OnAc3Command(HWND window)
     AppState.UseAc3 = !AppState.UseAc3;
     CopyText(AppState.AudioCodecSpec, sizeof AppState.AudioCodecSpec,
              AudioCodecSpecFor(AppState.UseAc3));
-    EditAc3(AppState.ParamsText, sizeof AppState.ParamsText, AppState.UseAc3);
+    EditAc3(AppState.ParamsText, sizeof AppState.ParamsText, AppState.UseAc3, EpisodesChosen(window));
     WriteParams(window, AppState.ParamsText);
 }
 
@@ -77,6 +78,7 @@ void OnPalCommand(HWND window)
     ReadParams(window);
     AppState.PalMode =
         static_cast<int>(SendMessageA(GetDlgItem(window, IDC_PAL), BM_GETCHECK, 0, 0));
-    EditPalMode(AppState.ParamsText, sizeof AppState.ParamsText, AppState.PalMode);
+    EditPalMode(AppState.ParamsText, sizeof AppState.ParamsText, AppState.PalMode,
+                EpisodesChosen(window));
     WriteParams(window, AppState.ParamsText);
 }

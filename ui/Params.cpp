@@ -7,6 +7,7 @@
 #include "text/TextOps.h"
 #include "ui/ControlIds.h"
 #include "ui/DiscLists.h"
+#include "ui/Episodes.h"
 #include "ui/Lists.h"
 #include "vlccmd/Compose.h"
 #include "winsvc/FileEnv.h"
@@ -22,12 +23,12 @@ void ReadDriveText(HWND window, char* driveText)
     ReadDriveItem(window, AppState.DriveInt, driveText);
 }
 
-// The title set of the chosen title (title 1's when none is chosen) of the
-// disc read in the source drive; NULL for a file or a drive not read.
+// The title set of the followed title (title 1's when none is chosen) of
+// the disc read in the source drive; NULL for a file or a drive not read.
 const DiscTitleSet* ChosenTitleSet(HWND window)
 {
     char drive[kDriveTextCap];
-    return StreamsOfTitle(SourceDisc(window, drive), AppState.TitleInt - 1);
+    return StreamsOfTitle(SourceDisc(window, drive), FollowedTitle(window));
 }
 
 // A file's or an unknown disc's shape is not known: on a 16:9 canvas any
@@ -38,31 +39,39 @@ const char* SourceAspect(HWND window)
     return set != NULL && set->Aspect == kAspect4x3 ? "4:3" : "16:9";
 }
 
+// Where the MP4 methods end the chosen title: before its end where the disc
+// read says how long it is.
+int ChosenTitleStop(HWND window)
+{
+    char drive[kDriveTextCap];
+    const DiscInfo* disc = SourceDisc(window, drive);
+    const int title = AppState.TitleInt - 1;
+    if (disc == NULL || title < 1 || title > disc->TitleCount || title > kMaxDiscTitles ||
+        !disc->Titles[title - 1].Known)
+        return 0;
+    return Mp4StopMilliseconds(disc->Titles[title - 1].Milliseconds);
+}
+
 // Sets AppState.OutputFile and composes the method's text into text
-// (kMethodTextCap bytes).
+// (kParamsTextCap bytes).
 void ComposeMethodParams(HWND window, char* text)
 {
     text[0] = '\0';
     // A method restored from the registry may be none of the five.
     if (AppState.LastMethod < 0 || AppState.LastMethod >= kMethodCount)
         return;
-    ComposeOutputTemplate(AppState.LastMethod, AppState.AudioInt, AppState.OutputFile,
-                          sizeof AppState.OutputFile);
-    ExpandEnv(AppState.OutputFile, sizeof AppState.OutputFile);
     char driveText[kDriveTextCap];
-    ReadDriveText(window, driveText);
-
     MethodInputs in;
-    in.VideoFile = AppState.VideoFile;
-    in.DriveText = driveText;
-    in.TitleInt = AppState.TitleInt;
-    in.AudioInt = AppState.AudioInt;
-    in.SubInt = AppState.SubInt;
-    in.PalMode = AppState.PalMode;
-    in.AudioCodecSpec = AppState.AudioCodecSpec;
-    in.OutputFile = AppState.OutputFile;
-    in.DisplayAspect = SourceAspect(window);
-    ComposeMethodText(AppState.LastMethod, in, text, kMethodTextCap);
+    ReadMethodInputs(window, driveText, &in);
+    if (EpisodesChosen(window)) {
+        ComposeEpisodesParams(window, in, text, kParamsTextCap);
+        return;
+    }
+    // A saved Episodes item that no disc offers is no title.
+    if (in.TitleInt == kEpisodesIndex)
+        in.TitleInt = 0;
+    in.StopMilliseconds = ChosenTitleStop(window);
+    ComposeMethodText(AppState.LastMethod, in, text, kParamsTextCap);
 }
 
 void ShowComposedParams(HWND window, const char* text)
@@ -83,6 +92,24 @@ bool ParamsEdited(HWND window)
 
 }  // namespace
 
+void ReadMethodInputs(HWND window, char* driveText, MethodInputs* in)
+{
+    ComposeOutputTemplate(AppState.LastMethod, AppState.AudioInt, AppState.OutputFile,
+                          sizeof AppState.OutputFile);
+    ExpandEnv(AppState.OutputFile, sizeof AppState.OutputFile);
+    ReadDriveText(window, driveText);
+    in->VideoFile = AppState.VideoFile;
+    in->DriveText = driveText;
+    in->TitleInt = AppState.TitleInt;
+    in->AudioInt = AppState.AudioInt;
+    in->SubInt = AppState.SubInt;
+    in->PalMode = AppState.PalMode;
+    in->AudioCodecSpec = AppState.AudioCodecSpec;
+    in->OutputFile = AppState.OutputFile;
+    in->DisplayAspect = SourceAspect(window);
+    in->StopMilliseconds = 0;
+}
+
 void ReadDriveItem(HWND window, int index, char* driveText)
 {
     char item[kComposeTextCap];
@@ -95,10 +122,12 @@ void BuildPlayCommand(HWND window)
     SelectListItem(window, IDC_SUBTITLE, AppState.SubInt);
     SelectListItem(window, IDC_AUDIO, AppState.AudioInt);
     SelectListItem(window, IDC_TITLE, AppState.TitleInt);
+    // The Episodes item plays from the first episode on, as a player does.
+    const int titleInt = AppState.TitleInt == kEpisodesIndex ? FollowedTitle(window) + 1 : AppState.TitleInt;
     char driveText[kDriveTextCap];
     ReadDriveText(window, driveText);
     char source[kComposeTextCap];
-    ComposePlaySource(AppState.VideoFile, driveText, AppState.TitleInt, source, sizeof source);
+    ComposePlaySource(AppState.VideoFile, driveText, titleInt, source, sizeof source);
     BuildCommandLine(source);
 }
 
@@ -111,7 +140,7 @@ void BuildCommandLine(const char* parameterText)
 
 void BuildMethodParams(HWND window)
 {
-    char text[kMethodTextCap];
+    static char text[kParamsTextCap];
     ComposeMethodParams(window, text);
     ShowComposedParams(window, text);
 }
@@ -125,7 +154,7 @@ void FollowDiscVideo(HWND window)
     }
     if (ParamsEdited(window))
         return;
-    char text[kMethodTextCap];
+    static char text[kParamsTextCap];
     ComposeMethodParams(window, text);
     if (strcmp(text, AppState.ComposedParams) != 0)
         ShowComposedParams(window, text);

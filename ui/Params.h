@@ -2,9 +2,14 @@
 #pragma once
 #include <windows.h>
 
+#include "vlccmd/Compose.h"
+
 // The drive list item's text cut after two characters ("D:"); empty for no
 // item (index -1) or one that cannot be read. driveText holds kDriveTextCap.
 void ReadDriveItem(HWND window, int index, char* driveText);
+// The choices a composition reads, AppState.OutputFile set for the method;
+// driveText holds kDriveTextCap.
+void ReadMethodInputs(HWND window, char* driveText, MethodInputs* in);
 // Composes AppState.CommandLine for the Play button.
 void BuildPlayCommand(HWND window);
 // AppState.CommandLine for parameterText: the VLC found now, quoted, a blank

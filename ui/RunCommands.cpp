@@ -6,6 +6,7 @@
 #include "text/TextOps.h"
 #include "ui/ControlIds.h"
 #include "ui/DiscLists.h"
+#include "ui/Episodes.h"
 #include "ui/Lists.h"
 #include "ui/OptionCommands.h"
 #include "ui/Params.h"
@@ -58,17 +59,26 @@ int RunCommandLine(RunTick tick = NULL, void* tickContext = NULL)
 struct ConvertProgress {
     HWND Window;
     int Shown;  // the percentage on show, kNoPercent for none
+    int ShownItem;  // the item on show, from 0; -1 for none
     char Caption[kShortTextCap];  // the window's own caption
 };
 
 // Outside the stack: it holds VLC's whole answer.
 VlcStatusPoll statusPoll;
 
-// "Converting . . . 34 %    [...]"; without a percentage, the text of old.
-void ShowConvertStatus(HWND window, int percent)
+// "Converting . . . 34 %    [...]", or of several files "Converting 2 of 4
+// . . . 34 %", the percentage over the whole set; without a percentage, the
+// text of old.
+void ShowConvertStatus(HWND window, int percent, int item = -1)
 {
     char text[kShortTextCap];
-    CopyText(text, sizeof text, Localized("Converting . . .", "Am Konvertieren . . ."));
+    if (item >= 0 && AppState.Run.Count > 1) {
+        CopyText(text, sizeof text, "");
+        AppendFormattedInt(text, sizeof text, Localized("Converting %i", "Am Konvertieren %i"), item + 1);
+        AppendFormattedInt(text, sizeof text, Localized(" of %i . . .", " von %i . . ."), AppState.Run.Count);
+    } else {
+        CopyText(text, sizeof text, Localized("Converting . . .", "Am Konvertieren . . ."));
+    }
     if (percent != kNoPercent)
         AppendFormattedInt(text, sizeof text, " %i %", percent);
     AppendText(text, sizeof text,
@@ -78,10 +88,11 @@ void ShowConvertStatus(HWND window, int percent)
 
 // The status line, the caption and so the minimised window's taskbar button,
 // and where Windows draws one, the button's own bar.
-void ShowProgress(ConvertProgress* progress, int percent)
+void ShowProgress(ConvertProgress* progress, int percent, int item)
 {
     progress->Shown = percent;
-    ShowConvertStatus(progress->Window, percent);
+    progress->ShownItem = item;
+    ShowConvertStatus(progress->Window, percent, item);
     char caption[kShortTextCap + 16] = "";
     AppendFormattedInt(caption, sizeof caption, "%i % - ", percent);
     AppendText(caption, sizeof caption, progress->Caption);
@@ -93,8 +104,11 @@ DWORD OnConvertTick(void* context)
 {
     ConvertProgress* progress = static_cast<ConvertProgress*>(context);
     const DWORD next = StepVlcStatus(&statusPoll);
-    if (statusPoll.Percent != progress->Shown)
-        ShowProgress(progress, statusPoll.Percent);
+    const EpisodeRun& run = AppState.Run;
+    const int item = run.Count > 1 ? statusPoll.Item : -1;
+    const int percent = SetPercent(run.Milliseconds, run.Count, item, statusPoll.Percent);
+    if (percent != progress->Shown || item != progress->ShownItem)
+        ShowProgress(progress, percent, item);
     return next;
 }
 
@@ -125,26 +139,34 @@ bool BuildConvertCommand()
 }
 
 // "Written: NAME (12.3 MB) on the desktop", or with the whole path when the
-// file is elsewhere.
-void KeepWrittenStatus(unsigned long long bytes)
+// file is elsewhere; of several, "Written: 4 files (1.4 GB) on the desktop"
+// or "in FOLDER".
+void KeepWrittenStatus(const char* path, int files, unsigned long long bytes)
 {
     char folder[kPathTextCap];
-    FolderOfPath(AppState.OutputFile, folder, sizeof folder);
+    FolderOfPath(path, folder, sizeof folder);
     const bool onDesktop = IsDesktopFolder(folder);
     const size_t folderLength = strlen(folder);
-    const char* name = AppState.OutputFile;
+    const char* name = path;
     if (folderLength < strlen(name))
         name += folderLength + 1;
     char size[kSizeTextCap];
     FormatByteSize(bytes, AppState.IsGerman, size, sizeof size);
     char* status = AppState.WrittenStatus;
     CopyText(status, kWrittenStatusCap, Localized("Written: ", "Geschrieben: "));
-    AppendText(status, kWrittenStatusCap, onDesktop ? name : AppState.OutputFile);
+    if (files > 1)
+        AppendFormattedInt(status, kWrittenStatusCap, Localized("%i files", "%i Dateien"), files);
+    else
+        AppendText(status, kWrittenStatusCap, onDesktop ? name : path);
     AppendText(status, kWrittenStatusCap, " (");
     AppendText(status, kWrittenStatusCap, size);
     AppendText(status, kWrittenStatusCap, ")");
-    if (onDesktop)
+    if (onDesktop) {
         AppendText(status, kWrittenStatusCap, Localized(" on the desktop", " auf dem Desktop"));
+    } else if (files > 1) {
+        AppendText(status, kWrittenStatusCap, " in ");
+        AppendText(status, kWrittenStatusCap, folder);
+    }
 }
 
 void ShowVlcError(HWND window, const char* message, const char* caption)
@@ -158,40 +180,96 @@ void ShowVlcError(HWND window, const char* message, const char* caption)
     MessageBoxA(window, error.Text, caption, MB_ICONHAND);
 }
 
-enum ConvertOutcome { kOutputUnknown, kOutputMissing, kOutputWritten };
-
-// VLC 3 ends with 0 whatever happened; only the file tells. A destination
-// edited by hand is not known, so it is not looked at.
-ConvertOutcome JudgeOutput()
+// The files this conversion composed: one, or one for each title of a set.
+int OutputCount()
 {
-    if (AppState.IsEnding || !HoldsComposedDestination(AppState.ParamsText, AppState.LastMethod,
-                                                          AppState.OutputFile))
-        return kOutputUnknown;
-    unsigned long long bytes = 0;
-    bool exists = ReadFileSize(AppState.OutputFile, &bytes);
-    if (!IsUsableOutput(exists, bytes))
-        return kOutputMissing;
-    KeepWrittenStatus(bytes);
-    return kOutputWritten;
+    return AppState.Run.Count > 0 ? AppState.Run.Count : 1;
 }
 
-void ShowNoOutputBox(HWND window)
+void OutputPath(int index, char* out, size_t cap)
 {
-    char text[2 * kPathTextCap + 256];
-    CopyText(text, sizeof text, AppState.OutputFile);
-    AppendText(text, sizeof text, "\r\n\r\n");
-    AppendText(text, sizeof text,
-               Localized("VLC has ended, but wrote no usable file. Check the source (disc, title "
-                         "or file) and the Parameters.",
-                         "VLC wurde beendet, hat aber keine brauchbare Datei geschrieben. Bitte "
-                         "die Quelle (Disc, Titel oder Datei) und die Parameter pr\xFC" "fen."));
+    if (AppState.Run.Count > 0)
+        RunOutputPath(index, out, cap);
+    else
+        CopyText(out, cap, AppState.OutputFile);
+}
+
+int OutputMethod()
+{
+    return AppState.Run.Count > 0 ? AppState.Run.Method : AppState.LastMethod;
+}
+
+// The files VLC was to write, as far as the text still names them where
+// it was composed to: a destination edited by hand is not known, so it is
+// not looked at. VLC 3 ends with 0 whatever happened; only the files tell.
+struct Outcome {
+    int Written;
+    unsigned long long Bytes;
+    int Missing;
+    int Listed;  // of the missing, the paths in the box's text
+};
+
+const int kListedMissing = 12;
+
+// A box's text that may name a dozen paths.
+char boxText[(kListedMissing + 2) * kPathTextCap + 512];
+
+Outcome JudgeOutputs(char* missing, size_t cap)
+{
+    Outcome outcome = {0, 0, 0, 0};
+    CopyText(missing, cap, "");
+    if (AppState.IsEnding)
+        return outcome;
+    for (int i = 0; i < OutputCount(); ++i) {
+        char path[kPathTextCap];
+        OutputPath(i, path, sizeof path);
+        if (!HoldsComposedDestination(AppState.ParamsText, OutputMethod(), path))
+            continue;
+        unsigned long long bytes = 0;
+        const bool exists = ReadFileSize(path, &bytes);
+        if (IsUsableOutput(exists, bytes)) {
+            ++outcome.Written;
+            outcome.Bytes += bytes;
+        } else if (++outcome.Missing <= kListedMissing) {
+            ++outcome.Listed;
+            AppendText(missing, cap, path);
+            AppendText(missing, cap, "\r\n");
+        }
+    }
+    return outcome;
+}
+
+void ShowNoOutputBox(HWND window, const Outcome& outcome, const char* missing)
+{
+    char* text = boxText;
+    const size_t cap = sizeof boxText;
+    CopyText(text, cap, missing);
+    if (outcome.Missing > outcome.Listed)
+        AppendFormattedInt(text, cap, Localized("... and %i more\r\n", "... und %i weitere\r\n"),
+                           outcome.Missing - outcome.Listed);
+    AppendText(text, cap, "\r\n");
+    if (OutputCount() == 1) {
+        AppendText(text, cap,
+                   Localized("VLC has ended, but wrote no usable file. Check the source (disc, "
+                             "title or file) and the Parameters.",
+                             "VLC wurde beendet, hat aber keine brauchbare Datei geschrieben. Bitte "
+                             "die Quelle (Disc, Titel oder Datei) und die Parameter pr\xFC" "fen."));
+    } else {
+        AppendText(text, cap,
+                   Localized("VLC has ended, but wrote no usable file for these titles; the other "
+                             "files stay. Check the source (disc, title or file) and the Parameters.",
+                             "VLC wurde beendet, hat aber f\xFCr diese Titel keine brauchbare Datei "
+                             "geschrieben; die anderen Dateien bleiben. Bitte die Quelle (Disc, Titel "
+                             "oder Datei) und die Parameter pr\xFC" "fen."));
+    }
+    char first[kPathTextCap];
+    OutputPath(0, first, sizeof first);
     char folder[kPathTextCap];
-    FolderOfPath(AppState.OutputFile, folder, sizeof folder);
+    FolderOfPath(first, folder, sizeof folder);
     if (!FolderExists(folder)) {
-        AppendText(text, sizeof text, "\r\n\r\n");
-        AppendText(text, sizeof text,
-                   Localized("The folder does not exist: ", "Der Ordner existiert nicht: "));
-        AppendText(text, sizeof text, folder);
+        AppendText(text, cap, "\r\n\r\n");
+        AppendText(text, cap, Localized("The folder does not exist: ", "Der Ordner existiert nicht: "));
+        AppendText(text, cap, folder);
     }
     MessageBoxA(window, text, Localized("Conversion failed", "Konvertierung fehlgeschlagen"),
                 MB_OK | MB_ICONEXCLAMATION);
@@ -221,7 +299,8 @@ bool TitleNotOnDisc(HWND window)
 {
     char drive[kDriveTextCap];
     const DiscInfo* disc = SourceDisc(window, drive);
-    if (disc == NULL || AppState.TitleInt <= 1 || AppState.TitleInt - 1 <= disc->TitleCount)
+    if (disc == NULL || AppState.Run.Count > 0 || AppState.TitleInt <= 1 ||
+        AppState.TitleInt - 1 <= disc->TitleCount)
         return false;
     char location[kDvdLocationCap];
     ComposeDvdLocation(drive, AppState.TitleInt, true, location, sizeof location);
@@ -240,15 +319,33 @@ bool TitleNotOnDisc(HWND window)
     return true;
 }
 
+// One question for all the files that exist: it names the first and says
+// how many of them there are.
 bool OverwriteDeclined(HWND window)
 {
-    if (!FileExists(AppState.OutputFile))
+    char first[kPathTextCap] = "";
+    int existing = 0;
+    for (int i = 0; i < OutputCount(); ++i) {
+        char path[kPathTextCap];
+        OutputPath(i, path, sizeof path);
+        if (FileExists(path) && existing++ == 0)
+            CopyText(first, sizeof first, path);
+    }
+    if (existing == 0)
         return false;
-    char question[kPathTextCap + 64];
-    CopyText(question, sizeof question, AppState.OutputFile);
+    char question[kPathTextCap + 128] = "";
+    if (existing > 1) {
+        AppendFormattedInt(question, sizeof question, Localized("%i of the ", "%i der "), existing);
+        AppendFormattedInt(question, sizeof question,
+                           Localized("%i files already exist, the first:\r\n\r\n",
+                                     "%i Dateien existieren bereits, die erste:\r\n\r\n"),
+                           OutputCount());
+    }
+    AppendText(question, sizeof question, first);
     AppendText(question, sizeof question, "\r\n\r\n");
     AppendText(question, sizeof question,
-               Localized("already exists. Overwrite?", "existiert bereits. \xDC" "berschreiben?"));
+               existing > 1 ? Localized("Overwrite them?", "\xDC" "berschreiben?")
+                            : Localized("already exists. Overwrite?", "existiert bereits. \xDC" "berschreiben?"));
     return ShowInfoBox(window, question, Localized("Confirmation", "Best\xE4tigung"), "i",
                        kQuestionStyle | MB_DEFBUTTON2) != IDYES;
 }
@@ -309,6 +406,7 @@ void OnConvertCommand(HWND window)
     AppState.LastMethod = ListSelection(window, IDC_METHOD);
     AppState.DriveInt = ListSelection(window, IDC_DRIVE);
     GetDlgItemTextA(window, IDC_PARAMS, AppState.ParamsText, sizeof AppState.ParamsText);
+    PlanEpisodeRun(window);
     if (TitleNotOnDisc(window) || OverwriteDeclined(window))
         return;
 
@@ -321,6 +419,7 @@ void OnConvertCommand(HWND window)
     ConvertProgress progress;
     progress.Window = window;
     progress.Shown = kNoPercent;
+    progress.ShownItem = -1;
     GetWindowTextA(window, progress.Caption, sizeof progress.Caption);
     const int result = RunCommandLine(watched ? OnConvertTick : NULL, &progress);
     EndProgress(&progress);
@@ -328,9 +427,17 @@ void OnConvertCommand(HWND window)
         ShowRunOver(window);
         ShowVlcError(window, Localized("Error:  VLC not found?", "Fehler:  VLC nicht gefunden?"),
                      Localized("E R R O R", "F E H L E R"));
-    } else if (JudgeOutput() == kOutputMissing) {
-        ShowRunOver(window);
-        ShowNoOutputBox(window);
+    } else {
+        static char missing[kListedMissing * kPathTextCap];
+        const Outcome outcome = JudgeOutputs(missing, sizeof missing);
+        if (outcome.Missing > 0) {
+            ShowRunOver(window);
+            ShowNoOutputBox(window, outcome, missing);
+        } else if (outcome.Written > 0) {
+            char first[kPathTextCap];
+            OutputPath(0, first, sizeof first);
+            KeepWrittenStatus(first, outcome.Written, outcome.Bytes);
+        }
     }
     ReturnToIdle(window);
 }

@@ -231,22 +231,22 @@ void ComposeSingle(int method, const MethodInputs& in, char* out, size_t cap)
 
 // One title's item of a text of several: its source, its own options and
 // its chain.
-void AppendEpisodeItem(int method, const MethodInputs& in, const EpisodeItem& item, char* out,
-                       size_t cap)
+void AppendEpisodeItem(int method, const MethodInputs& in, const EpisodeItem& item,
+                       const char* outputFile, char* out, size_t cap)
 {
     AppendDvdLocation(out, cap, in.DriveText, item.Title + 1, true);
     if (IsMp4Method(method))
         AppendStopTime(out, cap, item.StopMilliseconds);
     if (method != 0)
         AppendTrackOptions(out, cap, in);
-    kChains[method](in, item.OutputFile, out, cap);
+    kChains[method](in, outputFile, out, cap);
     AppendText(out, cap, " ");
 }
 
 }  // namespace
 
-int ComposeEpisodesText(int method, const MethodInputs& in, const EpisodeItem* items, int count,
-                        char* out, size_t cap)
+int ComposeEpisodesText(int method, const MethodInputs& in, const char* folder, const char* label,
+                        const EpisodeItem* items, int count, char* out, size_t cap)
 {
     CopyText(out, cap, "");
     if (method < 0 || method >= kMethodCount || cap == 0)
@@ -256,9 +256,12 @@ int ComposeEpisodesText(int method, const MethodInputs& in, const EpisodeItem* i
     AppendSharedOptions(method, in, out, cap);
     int fitting = 0;
     for (; fitting < count; ++fitting) {
+        char path[kPathTextCap];
+        if (!EpisodeOutputPath(method, folder, label, items[fitting].Title, path, sizeof path))
+            break;
         char item[kMethodTextCap];
         CopyText(item, sizeof item, "");
-        AppendEpisodeItem(method, in, items[fitting], item, sizeof item);
+        AppendEpisodeItem(method, in, items[fitting], path, item, sizeof item);
         const size_t itemLength = strlen(item);
         const size_t room = kItemEditRoom * static_cast<size_t>(fitting + 1);
         // An item at the item buffer's end may have been cut.
@@ -364,6 +367,15 @@ void ComposeDestination(const char* outputFile, int nesting, char* out, size_t c
     AppendText(out, cap, quote);
 }
 
+int Mp4StopMilliseconds(int titleMilliseconds)
+{
+    // As a DVD title ends, VLC closes its MPEG sound before its picture and
+    // the MP4 mux drops the sound it still holds; ended a little earlier,
+    // every stream is drained.
+    const int kBeforeEndMs = 1000;
+    return titleMilliseconds > kBeforeEndMs ? titleMilliseconds - kBeforeEndMs : 0;
+}
+
 bool ComposeMethodText(int method, const MethodInputs& in, char* out, size_t cap)
 {
     CopyText(out, cap, "");
@@ -399,5 +411,19 @@ bool ComposeEpisodeName(int method, const char* label, int title, char* out, siz
     AppendText(out, cap, safe);
     AppendFormattedInt(out, cap, title < 10 ? "-0%i" : "-%i", title);
     AppendText(out, cap, kExtensions[method]);
+    return true;
+}
+
+bool EpisodeOutputPath(int method, const char* folder, const char* label, int title, char* out,
+                       size_t cap)
+{
+    char name[kFileLabelCap + 16];
+    CopyText(out, cap, "");
+    if (!ComposeEpisodeName(method, label, title, name, sizeof name) ||
+        strlen(folder) + 1 + strlen(name) >= cap)
+        return false;
+    AppendText(out, cap, folder);
+    AppendText(out, cap, "\\");
+    AppendText(out, cap, name);
     return true;
 }

@@ -39,11 +39,14 @@ struct MethodInputs {
     int StopMilliseconds = 0;
 };
 
+// Where the MP4 methods end a DVD title of the length given, in ms from its
+// start; 0 for its end.
+int Mp4StopMilliseconds(int titleMilliseconds);
+
 // One title of several converted in one run, each into its own file.
 struct EpisodeItem {
     int Title;  // its number on the disc, from 1
     int StopMilliseconds;
-    const char* OutputFile;  // expanded
 };
 
 enum {
@@ -72,18 +75,22 @@ bool ComposeOutputTemplate(int method, int audioInt, char* out, size_t cap);
 // The method's parameter text; false (and an empty text) outside 0 to 4.
 bool ComposeMethodText(int method, const MethodInputs& in, char* out, size_t cap);
 // The method's text for several titles of the DVD in in.DriveText, one item
-// each with its own chain and destination, the options they share once
-// ahead of them: as many of the first items as fit cap whole with
-// kItemEditRoom for each; how many. 0 (and an empty text) for a method
+// each with its own chain and destination (EpisodeOutputPath), the options
+// they share once ahead of them: as many of the first items as fit cap whole
+// with kItemEditRoom for each; how many. 0 (and an empty text) for a method
 // outside 0 to 4. in.TitleInt, OutputFile and StopMilliseconds are not read.
-int ComposeEpisodesText(int method, const MethodInputs& in, const EpisodeItem* items, int count,
-                        char* out, size_t cap);
+int ComposeEpisodesText(int method, const MethodInputs& in, const char* folder, const char* label,
+                        const EpisodeItem* items, int count, char* out, size_t cap);
 // A volume label as a file name's start: every character a Windows file name
 // cannot hold as "_", trailing dots and blanks cut; "Tesmora" for none.
 void SafeFileLabel(const char* label, char* out, size_t cap);
 // "LABEL-NN.ext": label as SafeFileLabel makes it, the title number in two
 // digits, the method's extension; false (and an empty text) outside 0 to 4.
 bool ComposeEpisodeName(int method, const char* label, int title, char* out, size_t cap);
+// folder, a backslash and that name; false (and an empty text) where the
+// whole path does not fit cap or the method is none of the five.
+bool EpisodeOutputPath(int method, const char* folder, const char* label, int title, char* out,
+                       size_t cap);
 // path as VLC's option parser must see it: VLC turns "\\" into "\" and
 // "\'" into "'", so a backslash ahead of either is doubled.
 void EscapeForVlc(const char* path, char* out, size_t cap);

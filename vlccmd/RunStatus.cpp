@@ -197,6 +197,23 @@ int ParseStatusPercent(const char* response, size_t length)
     return kNoPercent;
 }
 
+int SetPercent(const int* lengths, int count, int item, int itemPercent)
+{
+    if (itemPercent == kNoPercent || item < 0 || item >= count)
+        return itemPercent;
+    double total = 0, done = 0;
+    for (int i = 0; i < count; ++i) {
+        if (lengths[i] <= 0)
+            return itemPercent;
+        total += lengths[i];
+        if (i < item)
+            done += lengths[i];
+    }
+    done += lengths[item] * (itemPercent / 100.0);
+    const int percent = static_cast<int>(done * 100 / total);
+    return percent > 100 ? 100 : percent;
+}
+
 void FormatByteSize(unsigned long long bytes, bool decimalComma, char* out, size_t cap)
 {
     const char* const units[] = {" KB", " MB", " GB"};

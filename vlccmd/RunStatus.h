@@ -25,6 +25,10 @@ void EncodeBase64(const char* text, char* out, size_t cap);
 // its first length bytes: a status 200 and an object whose own "position"
 // member is a number above 0. kNoPercent otherwise.
 int ParseStatusPercent(const char* response, size_t length);
+// How far a run of count items of the given lengths (any unit) has come, in
+// percent, when item (from 0) is itemPercent done: the items before it whole,
+// it in part. itemPercent as it is where the lengths or the item are not known.
+int SetPercent(const int* lengths, int count, int item, int itemPercent);
 // "12.3 MB", "512.0 KB", "4.4 GB" (1,024 a step), with a decimal comma when
 // asked; cut at cap.
 void FormatByteSize(unsigned long long bytes, bool decimalComma, char* out, size_t cap);

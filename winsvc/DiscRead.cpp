@@ -29,11 +29,22 @@ void FailCriticalErrorsQuietly()
         setErrorMode(SEM_FAILCRITICALERRORS, NULL);
 }
 
+void ReadVolumeLabel(DiscReadResult* result)
+{
+    char root[4] = "?:\\";
+    root[0] = result->Drive;
+    if (!GetVolumeInformationA(root, result->Label, sizeof result->Label, NULL, NULL, NULL, NULL, 0))
+        result->Label[0] = '\0';
+    result->Label[sizeof result->Label - 1] = '\0';
+}
+
 DWORD WINAPI ReadDiscThread(void* parameter)
 {
     DiscReadResult* result = static_cast<DiscReadResult*>(parameter);
     FailCriticalErrorsQuietly();
     ReadDiscInfo(ReadDiscFile, result, &result->Disc);
+    if (result->Disc.Read)
+        ReadVolumeLabel(result);
     // A window that is gone takes nothing, so the result is freed here.
     if (!PostMessageA(result->Window, result->Message, 0, reinterpret_cast<LPARAM>(result)))
         FreeDiscRead(result);

@@ -6,6 +6,9 @@
 
 #include "dvdinfo/DiscInfo.h"
 
+// 32 characters in UTF-8 and the NUL.
+enum { kVolumeLabelCap = 129 };
+
 // What a read posts to its window as lParam; whoever receives it frees it
 // with FreeDiscRead.
 struct DiscReadResult {
@@ -14,6 +17,9 @@ struct DiscReadResult {
     unsigned Request;
     char Drive;  // the drive letter read
     DiscInfo Disc;
+    // The disc's volume label as Windows gives it (empty for none), read
+    // with the tables: a drive that does not answer must not hold the window.
+    char Label[kVolumeLabelCap];
 };
 
 // At most cap bytes of the file at path from offset; how many were read.

@@ -209,6 +209,7 @@ bool PrepareVlcStatus(VlcStatusPoll* poll)
     poll->Socket = INVALID_SOCKET;
     poll->Phase = kWaiting;
     poll->Percent = kNoPercent;
+    poll->Item = -1;
     if (!LoadSockets() || !MakePassword(poll->Password))
         return false;
     poll->Port = FreeLoopbackPort();

@@ -16,6 +16,7 @@ struct VlcStatusPoll {
     unsigned Port;
     char Password[kStatusPasswordLength + 1];
     int Percent;  // VLC's last position in percent, kNoPercent before any
+    int Item;     // the item of the command line it plays, from 0; -1 before it says
     int Phase;
     UINT_PTR Socket;
     DWORD NextAskAt;

@@ -136,24 +136,26 @@ TEST(StartUp, AboutTextInBothLanguages)
     EXPECT_TRUE(StartsWith(german, "Tesmora - DVD kopieren mit VLC\r\n\r\nVersion 2.6.0.1\r\n"));
     EXPECT_TRUE(EndsWith(german, "\r\n\r\nTipp: Die Titel-Liste zeigt L\xE4nge und Kapitel jedes\r\n"
                                  "Titels, der l\xE4ngste ist meist der Film. Audio und\r\n"
-                                 "Untertitel nennen die Sprache jeder Spur."));
+                                 "Untertitel nennen die Sprache jeder Spur.\r\n"
+                                 "Folgen einer Serie: letzter Titel-Eintrag."));
     EXPECT_TRUE(StartsWith(english, "Tesmora - Copy DVDs with VLC\r\n\r\nVersion 2.6.0.1\r\n"));
     EXPECT_TRUE(EndsWith(english, "\r\n\r\nHint: open the Title list to see each title's length\r\n"
                                   "and chapters; the longest is usually the film. Audio\r\n"
-                                  "and Subtitle name each track's language."));
+                                  "and Subtitle name each track's language.\r\n"
+                                  "A series' episodes: the last item under Title."));
     EXPECT_NE(std::string::npos, english.find("\r\n\xA0\xA0\xA0here:\thttps://"));
     EXPECT_NE(std::string::npos, german.find("\r\n\xA0\xA0\xA0hier:\thttps://"));
     EXPECT_NE(std::string::npos,
               english.find("\r\n\r\n-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-\r\n- Copy"));
-    // 14 lines in each language after the title line.
+    // 15 lines in each language after the title line.
     auto lines = [](const std::string& s) {
         size_t n = 1;
         for (size_t p = s.find("\r\n"); p != std::string::npos; p = s.find("\r\n", p + 2))
             ++n;
         return n;
     };
-    EXPECT_EQ(15u, lines(english));
-    EXPECT_EQ(15u, lines(german));
+    EXPECT_EQ(16u, lines(english));
+    EXPECT_EQ(16u, lines(german));
     EXPECT_LT(english.size(), 513u);
     EXPECT_LT(german.size(), 513u);
 }

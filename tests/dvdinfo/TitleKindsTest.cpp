@@ -108,12 +108,13 @@ TEST(TitleKinds, ASeriesDiscAndAFilmDisc)
          {{1, Min(20), {1}}, {1, Min(20), {2}}, {1, Min(40), {1, 2}}, {1, Min(20), {3}},
           {1, Min(60), {1, 2, 3}}},
          "3=1+2 5=1+2+4 | Episodes 1, 2, 4"},
-        {"by length: within a second of the sum, and only titles in a row",
+        {"by length: less than a second from the sum, and only titles in a row",
          {{1, Min(20), {1}}, {1, Min(21) + 999, {2}}, {1, Min(22) + 500, {3}},
-          {2, Min(20) + Min(22) + 500 + 1001, {9}}, {2, Min(41) + 999 + 1000, {8}}},
+          {2, Min(20) + Min(22) + 500 + 1, {9}}, {2, Min(41) + 999 + 999, {8}},
+          {2, Min(41) + 999 - 1000, {7}}},
          "5=1+2 | Episodes 1-3"},
         {"a moment's title never makes one title the sum of two",
-         {{1, Min(25), {1}}, {1, 1000, {2}}, {1, Min(25) + 1000, {3}}, {1, Min(24), {4}}},
+         {{1, Min(25), {1}}, {1, 999, {2}}, {1, Min(25) + 999, {3}}, {1, Min(24), {4}}},
          " | Episodes 1, 3, 4"},
     };
     for (const Case& c : cases) {

@@ -43,7 +43,8 @@ TEST_F(Play, DvdTitleWhileTheWindowWaits)
     HWND help = WaitForBox(app, "Tesmora - Copy DVDs with VLC");
     const std::string hint = "\r\n\r\nHint: open the Title list to see each title's length\r\n"
                              "and chapters; the longest is usually the film. Audio\r\n"
-                             "and Subtitle name each track's language.";
+                             "and Subtitle name each track's language.\r\n"
+                             "A series' episodes: the last item under Title.";
     const std::string about = BoxText(help);
     EXPECT_EQ(hint, about.substr(about.size() - std::min(about.size(), hint.size())));
     Answer(help, IDOK);

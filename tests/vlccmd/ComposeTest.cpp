@@ -511,11 +511,12 @@ namespace {
 const char kDesktop[] = "C:\\Users\\user\\Desktop\\";
 
 std::string ComposeEpisodes(int method, const MethodInputs& in, const std::vector<EpisodeItem>& items,
-                            size_t cap, int* fitting)
+                            size_t cap, int* fitting, const char* folder = "C:\\Users\\user\\Desktop",
+                            const char* label = "SERIES")
 {
     std::vector<char> text(cap + 8, '#');
-    *fitting = ComposeEpisodesText(method, in, items.data(), static_cast<int>(items.size()),
-                                   text.data(), cap);
+    *fitting = ComposeEpisodesText(method, in, folder, label, items.data(),
+                                   static_cast<int>(items.size()), text.data(), cap);
     for (size_t i = cap; i < text.size(); ++i)
         EXPECT_EQ('#', text[i]) << "written past " << cap;
     return text.data();
@@ -525,11 +526,14 @@ std::string ComposeEpisodes(int method, const MethodInputs& in, const std::vecto
 // title its source, its own options and its chain, one destination each.
 TEST(Compose, EpisodesByteForByte)
 {
-    const std::string a = std::string(kDesktop) + "SERIES-02.mp4", b = std::string(kDesktop) + "SERIES-03.mp4";
-    const std::vector<EpisodeItem> items = {{2, 185360, a.c_str()}, {3, 200005, b.c_str()}};
+    const std::vector<EpisodeItem> items = {{2, 185360}, {3, 200005}};
     const std::string item2 = "\"dvdsimple:///D:#2:0-2:0\" ", item3 = "\"dvdsimple:///D:#3:0-3:0\" ";
     const std::string h264 = "vfilter=canvas{width=720,height=576,aspect=16:9},acodec=mp4a,ab=128,channels=2,"
                              "audio-sync}:duplicate{dst=std{access=file,mux=mp4,dst=\"";
+    const char* const kExtensions[] = {".vob", ".mpg", ".mp4", ".mp4", ".mp3"};
+    for (int method = 0; method < kMethodCount; ++method) {
+    const std::string a = std::string(kDesktop) + "SERIES-02" + kExtensions[method];
+    const std::string b = std::string(kDesktop) + "SERIES-03" + kExtensions[method];
     struct Case {
         int Method, Audio;
         std::string Expected;
@@ -565,6 +569,8 @@ TEST(Compose, EpisodesByteForByte)
              "mux=mp3,dst=\"" + b + "\"},select=\"novideo\"}\" vlc://quit"},
     };
     for (const Case& c : cases) {
+        if (c.Method != method)
+            continue;
         SCOPED_TRACE(c.Method);
         // The title and destination of a single text are not read.
         MethodInputs in = Inputs("", "D:", 7, c.Audio, 0, 1, "C:\\single.mp4");
@@ -573,25 +579,26 @@ TEST(Compose, EpisodesByteForByte)
         EXPECT_EQ(c.Expected, ComposeEpisodes(c.Method, in, items, kWorkTextCap, &fitting));
         EXPECT_EQ(2, fitting);
     }
+    }
 }
 
 // Items are dropped whole, last first, never cut; each keeps room for what
 // the option edits add to it.
 TEST(Compose, EpisodesThatDoNotFitAreLeftOutWhole)
 {
-    const std::string out = std::string(kDesktop) + std::string(700, 'x') + ".mp4";
+    const std::string folder = "C:\\" + std::string(700, 'x');
     std::vector<EpisodeItem> items;
     for (int t = 2; t <= 9; ++t)
-        items.push_back({t, 1000 * t, out.c_str()});
-    const MethodInputs in = Inputs("", "D:", 0, 0, 2, 0, out.c_str());
+        items.push_back({t, 1000 * t});
+    const MethodInputs in = Inputs("", "D:", 0, 0, 2, 0, "");
     for (int method = 0; method < kMethodCount; ++method) {
         int all = 0;
-        const std::string whole = ComposeEpisodes(method, in, items, 65536, &all);
+        const std::string whole = ComposeEpisodes(method, in, items, 65536, &all, folder.c_str());
         ASSERT_EQ(8, all);
         int last = 8;
         for (size_t cap = whole.size() + 8 * kItemEditRoom + 1; cap > 0; cap -= 97) {
             int fitting = 0;
-            const std::string text = ComposeEpisodes(method, in, items, cap, &fitting);
+            const std::string text = ComposeEpisodes(method, in, items, cap, &fitting, folder.c_str());
             ASSERT_LE(fitting, last) << method << "/" << cap;
             last = fitting;
             if (fitting == 0) {
@@ -608,6 +615,24 @@ TEST(Compose, EpisodesThatDoNotFitAreLeftOutWhole)
         }
         EXPECT_EQ(0, last);
     }
+}
+
+TEST(Compose, EpisodePathsThatDoNotFitAreNone)
+{
+    char path[32];
+    EXPECT_TRUE(EpisodeOutputPath(2, "C:\\Users\\x", "SERIES", 2, path, sizeof path));
+    EXPECT_STREQ("C:\\Users\\x\\SERIES-02.mp4", path);
+    EXPECT_TRUE(EpisodeOutputPath(2, "C:\\Users\\x1234567", "SERIES", 2, path, sizeof path));
+    EXPECT_FALSE(EpisodeOutputPath(2, "C:\\Users\\x12345678", "SERIES", 2, path, sizeof path));
+    EXPECT_STREQ("", path);
+    EXPECT_FALSE(EpisodeOutputPath(5, "C:", "SERIES", 2, path, sizeof path));
+    // Its text of several then ends before the title whose path is too long.
+    std::vector<char> text(kWorkTextCap);
+    const EpisodeItem items[] = {{2, 0}, {3, 0}};
+    const std::string folder(kPathTextCap - 14, 'f');  // one byte too many with "\\SERIES-02.vob"
+    EXPECT_EQ(0, ComposeEpisodesText(0, Inputs("", "D:", 0, 0, 0, 0, ""), folder.c_str(), "SERIES", items,
+                                     2, text.data(), text.size()));
+    EXPECT_STREQ("", text.data());
 }
 
 TEST(Compose, EpisodeNamesFromTheVolumeLabel)

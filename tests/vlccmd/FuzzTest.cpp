@@ -197,20 +197,22 @@ TEST(Fuzz, OptionEditsAndCompositionStayWithinCapacity)
 
         in.StopMilliseconds = fuzz.Below(2) ? fuzz.AnyInt() : 0;
         EpisodeItem items[4];
-        std::string outputs[4];
         for (int i = 0; i < 4; ++i) {
-            outputs[i] = fuzz.Text(300);
             items[i] = {fuzz.Below(2) ? fuzz.AnyInt() : static_cast<int>(fuzz.Below(100)),
-                        fuzz.Below(2) ? fuzz.AnyInt() : 0, outputs[i].c_str()};
+                        fuzz.Below(2) ? fuzz.AnyInt() : 0};
         }
         const int count = static_cast<int>(fuzz.Below(5));
-        const int fitting = ComposeEpisodesText(static_cast<int>(fuzz.Below(7)) - 1, in, items, count,
-                                                text.data(), textCap);
+        const std::string label = fuzz.Text(140);
+        const int fitting = ComposeEpisodesText(static_cast<int>(fuzz.Below(7)) - 1, in, output.c_str(),
+                                                label.c_str(), items, count, text.data(), textCap);
         ASSERT_LT(strlen(text.data()), textCap);
         ASSERT_TRUE(fitting >= 0 && fitting <= count);
         ASSERT_LE(strlen(text.data()) + kItemEditRoom * static_cast<size_t>(fitting), textCap);
-        ComposeEpisodeName(static_cast<int>(fuzz.Below(7)) - 1, output.c_str(), numbers[0], path.data(),
+        ComposeEpisodeName(static_cast<int>(fuzz.Below(7)) - 1, label.c_str(), numbers[0], path.data(),
                            path.size());
+        ASSERT_LT(strlen(path.data()), path.size());
+        EpisodeOutputPath(static_cast<int>(fuzz.Below(7)) - 1, output.c_str(), label.c_str(), numbers[0],
+                          path.data(), path.size());
         ASSERT_LT(strlen(path.data()), path.size());
     }
 }

@@ -155,8 +155,7 @@ TEST(OptionEdits, AudioOnlyTextsAndCodecSpecs)
 // only the first; undone, it leaves the text as it was.
 TEST(OptionEdits, EveryItemOfATextOfSeveral)
 {
-    const std::vector<EpisodeItem> items = {{2, 185000, "C:\\D\\S-02.mp4"}, {3, 0, "C:\\D\\S-03.mp4"},
-                                            {5, 1000, "C:\\D\\S-05.mp4"}};
+    const std::vector<EpisodeItem> items = {{2, 185000}, {3, 0}, {5, 1000}};
     MethodInputs in;
     in.VideoFile = "";
     in.DriveText = "D:";
@@ -185,7 +184,8 @@ TEST(OptionEdits, EveryItemOfATextOfSeveral)
         for (bool every : {true, false}) {
             SCOPED_TRACE(testing::Message() << c.Method << " " << c.Made << (every ? " every" : " first"));
             char original[kWorkTextCap];
-            ASSERT_EQ(3, ComposeEpisodesText(c.Method, in, items.data(), 3, original, sizeof original));
+            ASSERT_EQ(3, ComposeEpisodesText(c.Method, in, "C:\\D", "S", items.data(), 3, original,
+                                             sizeof original));
             char text[kWorkTextCap];
             CopyText(text, sizeof text, original);
             Apply(c.Do, text, sizeof text, every);
