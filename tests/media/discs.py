@@ -100,10 +100,10 @@ DISCS.update({name: titlesets for name, (_, titlesets) in SHAPES.items()})
 # Small and quick: a quarter of the PAL picture, flat grey, mono sound at 32 kbit/s.
 QUICK = {"audio": [Audio("mp2", 1, "en", LOW)], "subpictures": [], "picture": "grey",
          "size": "352x288", "kbits": (100, 32)}
-# The same under grain at a real disc's bit rate: VLC ends a title that
-# another follows by dropping what it still holds, and at 100 kbit/s a
-# packet holds a third of a second of the picture (measured: 10 s titles
-# lost up to 3.4 s, with grain at 1 Mbit/s up to 0.4 s).
+# The same under grain at a real disc's bit rate: VLC cuts the end of a
+# title that another follows, the more the fewer bytes a second holds
+# (measured on 10 s titles: flat grey at 100 kbit/s lost 0.4-3.4 s, under
+# grain at 1 Mbit/s 0.2-0.4 s).
 GRAINY = dict(QUICK, picture="grain", kbits=(1000, 32))
 EPISODES = (2, 3, 4, 5)
 
@@ -112,9 +112,9 @@ def series(episodes, extra, short, streams=QUICK):
     """A series disc, numbered as such discs are: title 1 plays all episodes
     from a copy of its own, titles 2 to 5 are the episodes (of 2, 3, 1 and 2
     chapters), title 6 plays all from the episodes' own cells, title 7 is
-    episode 2 again (a program chain of its own over title 3's cells, as
-    discs with a second entry for an episode mostly have it), then an extra
-    and a short title. Titles that share cells share a title set."""
+    episode 2 again (a program chain of its own over title 3's cells, not a
+    second entry naming title 3's chain), then an extra and a short title.
+    Titles that share cells share a title set."""
     return [dict(streams, titles=[Title(None, copy_of=EPISODES)]),
             dict(streams, titles=[Title(s, c) for s, c in zip(episodes, (2, 3, 1, 2))] +
                  [Title(None, cells_of=EPISODES), Title(None, cells_of=(3,))]),
