@@ -33,7 +33,7 @@ RATE = 25
 TIME_MAPS, CELL_ADDRESSES, VOBU_MAP = 0xD4, 0xE0, 0xE4
 PROGRAM_MAP = 0xE6
 # VLC loses the end of a title that another title follows, more the fewer
-# bytes a second of the disc holds (see discs.GRAINY; measured in 12 runs:
+# bytes a second of the disc holds (see discs.GRAINY; measured in 22 runs:
 # series 0.24-3.64 s, series-short 0.16-0.40 s); of the disc's last title
 # the same each run (series 0.40 s, series-short 0.68 s).
 MOST_LOST = {"series": 5.0, "series-short": 1.2}
