@@ -50,6 +50,11 @@ DISCS = {
          "subpictures": [None if i == 7 else LANGUAGES[i] for i in range(32)],
          "titles": [Title(1), Title(2, 2)]},
     ]),
+    # A series (a "play all" of its own copy and one over the episodes'
+    # cells, an episode twice, an extra) and a film with featurettes; what
+    # each holds: discs.SERIES_EXPECTED, discs.FILM_EXPECTED.
+    "series": ("PAL", discs.SERIES),
+    "film": ("PAL", discs.FILM),
 }
 
 

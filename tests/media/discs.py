@@ -27,8 +27,31 @@ and its streams agree in the description's order.
                                      set alike in the stream and in the title set's table)
 
 A title set may name its display aspect ("aspect": "4:3", the default, or
-"16:9") and its picture ("picture": ffmpeg's "testsrc", the default, or
-"circle", a white circle that is round on the display, on black).
+"16:9") and its picture ("picture": ffmpeg's "testsrc", the default,
+"circle", a white circle that is round on the display, on black, "grey", a
+flat grey of a level of each title's own (grey_level), or "grain", that grey
+under moving grain, which costs the bit rate a real picture does), its frame
+size ("size", the standard's full size unless named, e.g. "352x288") and its
+bit rates ("kbits": video and audio in kbit/s, (2000, None) unless named;
+None is 192 for stereo, 384 above).
+
+A title may be made of others, numbered across the disc from 1 as the main
+table numbers them:
+
+    Title(None, copy_of=(2, 3))    its own stream: the pictures of titles 2
+                                   and 3 one after another, with their chapters
+    Title(None, cells_of=(2, 3))   a program chain of its own that plays the
+                                   cells of titles 2 and 3 (of its title set)
+
+dvdauthor muxes a stream once for each title set that names it, however many
+program chains name it, and points the cells of each at that one copy: a
+title of cells_of names its sources' streams again in their title set, one
+of copy_of names them in another. A long title may be encoded once as a
+piece of "piece" seconds and repeated (Title(3300, 11, piece=300)).
+
+    python3 discs.py series DEST        a series disc (see SERIES)
+    python3 discs.py series-short DEST  the same with episodes of seconds
+    python3 discs.py film DEST          a film and three featurettes (see FILM)
 """
 import collections
 import concurrent.futures
@@ -38,8 +61,8 @@ import subprocess
 import sys
 
 Audio = collections.namedtuple("Audio", "codec channels lang tone")
-Title = collections.namedtuple("Title", "seconds chapters")
-Title.__new__.__defaults__ = (1,)
+Title = collections.namedtuple("Title", "seconds chapters piece copy_of cells_of")
+Title.__new__.__defaults__ = (1, None, (), ())
 
 LOW, HIGH = 440, 1000
 # The sample disc: three titles of 4, 6 and 8 s, each with a low and a high
@@ -74,6 +97,56 @@ for _standard in ("PAL", "NTSC"):
 STANDARDS = {name: standard for name, (standard, _) in SHAPES.items()}
 DISCS.update({name: titlesets for name, (_, titlesets) in SHAPES.items()})
 
+# Small and quick: a quarter of the PAL picture, flat grey, mono sound at 32 kbit/s.
+QUICK = {"audio": [Audio("mp2", 1, "en", LOW)], "subpictures": [], "picture": "grey",
+         "size": "352x288", "kbits": (100, 32)}
+# The same under grain at a real disc's bit rate: VLC cuts the end of a
+# title that another follows, the more the fewer bytes a second holds
+# (measured on 10 s titles: flat grey at 100 kbit/s lost 0.4-3.4 s, under
+# grain at 1 Mbit/s 0.2-0.4 s).
+GRAINY = dict(QUICK, picture="grain", kbits=(1000, 32))
+EPISODES = (2, 3, 4, 5)
+
+
+def series(episodes, extra, short, streams=QUICK):
+    """A series disc, numbered as such discs are: title 1 plays all episodes
+    from a copy of its own, titles 2 to 5 are the episodes (of 2, 3, 1 and 2
+    chapters), title 6 plays all from the episodes' own cells, title 7 is
+    episode 2 again (a program chain of its own over title 3's cells, not a
+    second entry naming title 3's chain), then an extra and a short title.
+    Titles that share cells share a title set."""
+    return [dict(streams, titles=[Title(None, copy_of=EPISODES)]),
+            dict(streams, titles=[Title(s, c) for s, c in zip(episodes, (2, 3, 1, 2))] +
+                 [Title(None, cells_of=EPISODES), Title(None, cells_of=(3,))]),
+            dict(streams, titles=[Title(extra), Title(short)])]
+
+
+def lengths(*seconds):
+    """Title lengths as (seconds, frames), titles numbered from 1; all are whole seconds."""
+    return {n: (s, 0) for n, s in enumerate(seconds, 1)}
+
+
+# Four episodes of 3:05 to 3:50, an extra of a minute and a title of 10 s.
+SERIES = series((185, 200, 215, 230), 60, 10)
+# What the reader is to find on it: title 7 repeats title 3; titles 1 and 6
+# play episodes 2 to 5 (title 1 from its own copy, its length their sum to the
+# frame; title 6 over their cells). Lengths as the program chains say, at 25 fps.
+SERIES_EXPECTED = dict(duplicates={7: 3}, play_all={1: EPISODES, 6: EPISODES}, episodes=EPISODES,
+                       lengths=lengths(830, 185, 200, 215, 230, 830, 200, 60, 10))
+# The same with episodes of seconds, for converting all of them with the real
+# VLC in one run (below the episodes' minimum of 3 minutes), under grain.
+SERIES_SHORT = series((10, 12, 14, 16), 6, 2, GRAINY)
+SERIES_SHORT_EXPECTED = dict(SERIES_EXPECTED, lengths=lengths(52, 10, 12, 14, 16, 52, 12, 6, 2))
+# A film of 55 minutes (11 chapters) and featurettes of 8, 10 and 12: those
+# are alike in length but hold 35 % of the playing time, too little for
+# episodes.
+FILM = [dict(QUICK, titles=[Title(3300, 11, piece=300)]),
+        dict(QUICK, titles=[Title(480, 2, piece=120), Title(600, 2, piece=120),
+                            Title(720, 3, piece=120)])]
+FILM_EXPECTED = dict(duplicates={}, play_all={}, episodes=(), lengths=lengths(3300, 480, 600, 720))
+DISCS.update({"series": SERIES, "series-short": SERIES_SHORT, "film": FILM})
+EXPECTED = {"series": SERIES_EXPECTED, "series-short": SERIES_SHORT_EXPECTED, "film": FILM_EXPECTED}
+
 # ffmpeg's names of the codings dvdauthor takes.
 CODECS = {"mp2": "mp2", "ac3": "ac3", "lpcm": "pcm_dvd", "dts": "dca"}
 # Channel layouts the encoders take (DTS and LPCM want the side layout).
@@ -98,30 +171,77 @@ def circle_source(size, rate, seconds, aspect):
             "cb=128:cr=128" % (size, rate, seconds, sar))
 
 
+def grey_level(number):
+    """The grey of disc title number, one of 11 apart from one another."""
+    return 40 + 18 * ((number - 1) % 11)
+
+
 def program_stream(path, seconds, audio, size="720x576", rate=25, picture="testsrc",
-                   aspect="4:3"):
-    """An MPEG-2 program stream for a DVD: the picture and one tone per stream."""
+                   aspect="4:3", kbits=(2000, None), level=128, piece=None, joined=False):
+    """An MPEG-2 program stream for a DVD: the picture and one tone per stream.
+
+    joined: the stream is to be followed by others in one program chain, so
+    its sound ends with its last whole frame within the picture, as a gap
+    would otherwise follow where it runs on. With piece, a stretch of that
+    many seconds, encoded once (so joined) and repeated; seconds a whole
+    number of pieces."""
+    options = (size, rate, picture, aspect, kbits, level)
+    if piece and piece < seconds:
+        times = seconds / float(piece)
+        if times != int(times):
+            sys.exit("%s: %g s is no whole number of pieces of %g s" % (path, seconds, piece))
+        once = path + ".piece.mpg"
+        encode(once, piece, audio, True, *options)
+        listing = path + ".pieces"
+        # Each piece's own length: concat would take the probed one, which
+        # counts from the first packet, so the pieces would overlap.
+        with open(listing, "w") as f:
+            f.write("file '%s'\nduration %g\n" % (os.path.abspath(once), piece) * int(times))
+        check_call(["ffmpeg", "-v", "error", "-y", "-f", "concat", "-safe", "0", "-i", listing,
+                    "-map", "0:v", "-map", "0:a?", "-c", "copy", "-f", "dvd",
+                    "-muxrate", "10080k", "-packetsize", "2048", path])
+        os.remove(once)
+        os.remove(listing)
+    else:
+        encode(path, seconds, audio, joined, *options)
+    renumber_audio(path, audio)
+
+
+# Samples in a frame of each sound coding (LPCM: a DVD packet's 1/600 s).
+AUDIO_FRAME = {"mp2": 1152, "ac3": 1536, "dts": 512, "lpcm": 80}
+
+
+def encode(path, seconds, audio, whole_frames, size, rate, picture, aspect, kbits, level):
     # The rate comes as a number or as ffmpeg's text ("25", "30000/1001").
     target = "pal-dvd" if str(rate) == "25" else "ntsc-dvd"
     if picture == "circle":
         source = circle_source(size, rate, seconds, aspect)
+    elif picture in ("grey", "grain"):
+        source = "color=c=0x%02x%02x%02x:size=%s:rate=%s:duration=%g" % (
+            level, level, level, size, rate, seconds)
+        if picture == "grain":
+            source += ",noise=alls=20:allf=t"
     else:
         source = "%s=size=%s:rate=%s:duration=%g" % (picture, size, rate, seconds)
     cmd = ["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source]
     for a in audio:
-        cmd += ["-f", "lavfi", "-i", "sine=frequency=%d:duration=%g:sample_rate=48000,"
-                "aformat=channel_layouts=%s" % (a.tone, seconds, LAYOUTS[a.channels])]
-    # The target's defaults first, so that the streams' own codings win.
-    cmd += ["-map", "0:v", "-target", target, "-b:v", "2000k", "-aspect", aspect]
+        samples = int(round(seconds * 48000))
+        if whole_frames:
+            samples -= samples % AUDIO_FRAME[a.codec]
+        cmd += ["-f", "lavfi", "-i", "sine=frequency=%d:sample_rate=48000,atrim=end_sample=%d,"
+                "aformat=channel_layouts=%s" % (a.tone, samples, LAYOUTS[a.channels])]
+    # The target's defaults first, so that the streams' own codings and the size win.
+    cmd += ["-map", "0:v", "-target", target, "-s", size, "-b:v", "%dk" % kbits[0],
+            "-aspect", aspect]
     for i, a in enumerate(audio):
         cmd += ["-map", "%d:a" % (i + 1), "-c:a:%d" % i, CODECS[a.codec],
                 "-ac:a:%d" % i, str(a.channels)]
         if a.codec == "dts":
             cmd += ["-strict", "-2", "-b:a:%d" % i, "768k"]
         elif a.codec != "lpcm":
-            cmd += ["-b:a:%d" % i, "192k" if a.channels <= 2 else "384k"]
+            default = 192 if a.channels <= 2 else 384
+            cmd += ["-b:a:%d" % i, "%dk" % (kbits[1] or default)]
     check_call(cmd + [path])
-    renumber_audio(path, audio)
 
 
 # On a DVD, audio stream k of a title set is sub-stream k whatever its coding
@@ -194,8 +314,12 @@ def add_subpictures(path, seconds, count, image, video_format):
 
 def chapter_marks(title):
     step = title.seconds / float(title.chapters)
-    return ",".join("0:%02d.%02d" % (int(step * c), int(step * c * 100) % 100)
-                    for c in range(title.chapters))
+    marks = []
+    for c in range(title.chapters):
+        centis = int(step * c * 100)
+        marks.append("%d:%02d:%02d.%02d" % (centis // 360000, centis // 6000 % 60,
+                                           centis // 100 % 60, centis % 100))
+    return ",".join(marks)
 
 
 def author(dest, titlesets, video_format="PAL", work=None):
@@ -203,42 +327,155 @@ def author(dest, titlesets, video_format="PAL", work=None):
     work = work or dest + "-work"
     os.makedirs(work, exist_ok=True)
     rate = 25 if video_format == "PAL" else 30000 / 1001.0
-    size = "720x576" if video_format == "PAL" else "720x480"
-    jobs = []
-    for s, ts in enumerate(titlesets):
-        for t, title in enumerate(ts["titles"]):
-            path = os.path.join(work, "ts%d-title%d.mpg" % (s + 1, t + 1))
-            jobs.append((path, title.seconds, ts["audio"], len(ts.get("subpictures", [])),
-                         ts.get("picture", "testsrc"), ts.get("aspect", "4:3")))
-    image = subpicture_image(work, size) if any(j[3] for j in jobs) else None
+    full_size = "720x576" if video_format == "PAL" else "720x480"
+    # Every title by its number on the disc: its title set, its number there, itself.
+    titles = [(s, t, title) for s, ts in enumerate(titlesets)
+              for t, title in enumerate(ts["titles"], 1)]
+    streams, jobs = {}, []
+    joined = {n for _, _, title in titles for n in title.copy_of + title.cells_of}
+    for number, (s, t, title) in enumerate(titles, 1):
+        ts = titlesets[s]
+        if title.copy_of or title.cells_of:
+            check_made_of(titlesets, titles, number)
+            continue
+        streams[number] = os.path.join(work, "ts%d-title%d.mpg" % (s + 1, t))
+        jobs.append((streams[number], number, title, ts))
+    subpicture_sizes = {ts.get("size", full_size) for _, _, title, ts in jobs
+                        if ts.get("subpictures")}
+    images = {size: subpicture_image(work, size) for size in subpicture_sizes}
 
     def make(job):
-        path, seconds, audio, subpictures, picture, aspect = job
-        program_stream(path, seconds, audio, size, "25" if rate == 25 else "30000/1001",
-                       picture, aspect)
-        add_subpictures(path, seconds, subpictures, image, video_format)
+        path, number, title, ts = job
+        size = ts.get("size", full_size)
+        program_stream(path, title.seconds, ts["audio"], size,
+                       "25" if rate == 25 else "30000/1001", ts.get("picture", "testsrc"),
+                       ts.get("aspect", "4:3"), ts.get("kbits", (2000, None)),
+                       grey_level(number), title.piece, number in joined)
+        add_subpictures(path, title.seconds, len(ts.get("subpictures", [])), images.get(size),
+                        video_format)
 
-    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+    with concurrent.futures.ThreadPoolExecutor(8) as pool:
         list(pool.map(make, jobs))
     xml = ['<dvdauthor dest="%s"><vmgm/>' % dest]
-    made = iter(jobs)
-    for ts in titlesets:
+    for s, ts in enumerate(titlesets):
         xml.append('<titleset><titles><video format="%s" aspect="%s"/>'
                    % (video_format.lower(), ts.get("aspect", "4:3")))
         for a in ts["audio"]:
             xml.append('<audio lang="%s"/>' % a.lang if a.lang else "<audio/>")
         for lang in ts.get("subpictures", []):
             xml.append('<subpicture lang="%s"/>' % lang if lang else "<subpicture/>")
-        for title in ts["titles"]:
-            path = next(made)[0]
-            xml.append('<pgc><vob file="%s" chapters="%s"/></pgc>' % (path, chapter_marks(title)))
+        for number, (set_index, _, title) in enumerate(titles, 1):
+            if set_index == s:
+                xml.append("<pgc>%s</pgc>" % "".join(
+                    '<vob file="%s" chapters="%s"/>' % (streams[n], chapter_marks(titles[n - 1][2]))
+                    for n in title.copy_of or title.cells_of or (number,)))
         xml.append("</titles></titleset>")
     xml.append("</dvdauthor>")
     xml_path = os.path.join(work, "dvd.xml")
     with open(xml_path, "w") as f:
         f.write("".join(xml))
     check_call(["dvdauthor", "-x", xml_path], env=dict(os.environ, VIDEO_FORMAT=video_format))
-    return os.path.join(dest, "VIDEO_TS")
+    folder = os.path.join(dest, "VIDEO_TS")
+    for s, ts in enumerate(titlesets):
+        if ts.get("size") in HALF_SIZES:
+            mark_half_size(folder, s + 1)
+    for number, (s, t, title) in enumerate(titles, 1):
+        if title.cells_of:
+            check_shared(folder, s + 1, t, [titles[n - 1][1] for n in title.cells_of])
+    return folder
+
+
+def check_made_of(titlesets, titles, number):
+    """A title made of others takes titles with streams of their own, of its
+    title set's streams: their cells from its own title set, a copy of them
+    from another."""
+    s, _, title = titles[number - 1]
+    for n in title.copy_of or title.cells_of:
+        if not 1 <= n <= len(titles) or titles[n - 1][2].copy_of or titles[n - 1][2].cells_of:
+            sys.exit("title %d: title %d has no stream of its own" % (number, n))
+        other = titlesets[titles[n - 1][0]]
+        if any(other.get(k) != titlesets[s].get(k)
+               for k in ("audio", "subpictures", "picture", "size", "aspect")):
+            sys.exit("title %d: title %d's streams are not its title set's" % (number, n))
+        if bool(title.cells_of) != (titles[n - 1][0] == s):
+            sys.exit("title %d: title %d is %s title set" % (
+                number, n, "in another" if title.cells_of else "in its own"))
+
+
+# The tables of a title set's .IFO that the checks below read; offsets as
+# the DVD-Video format sets them, checked against the file.
+SECTOR = 2048
+PTT_TABLE, CHAIN_TABLE = 0xC8, 0xCC
+CELL_PLAYBACK, CELL_POSITION = 0xE8, 0xEA
+PLAYBACK_ENTRY, POSITION_ENTRY = 24, 4
+
+
+def get(data, at, size):
+    if at < 0 or at + size > len(data):
+        sys.exit("the table points past the file's end (%d of %d bytes)" % (at + size, len(data)))
+    return int.from_bytes(data[at:at + size], "big")
+
+
+def table(vts, field):
+    return get(vts, field, 4) * SECTOR
+
+
+def chain_of_title(vts, ttn):
+    """The number of the program chain of the set's title ttn's first chapter."""
+    ptt = table(vts, PTT_TABLE)
+    if not 1 <= ttn <= get(vts, ptt, 2):
+        sys.exit("the title set has no title %d" % ttn)
+    return get(vts, ptt + get(vts, ptt + 8 + 4 * (ttn - 1), 4), 2)
+
+
+def chain_at(vts, pgcn):
+    chains = table(vts, CHAIN_TABLE)
+    if not 1 <= pgcn <= get(vts, chains, 2):
+        sys.exit("the title set has no program chain %d" % pgcn)
+    return chains + get(vts, chains + 8 + 8 * (pgcn - 1) + 4, 4)
+
+
+def cells(vts, pgcn):
+    """Where each cell's playback entry and position entry stand, in order."""
+    pgc = chain_at(vts, pgcn)
+    count = get(vts, pgc + 3, 1)
+    playback = pgc + get(vts, pgc + CELL_PLAYBACK, 2)
+    position = pgc + get(vts, pgc + CELL_POSITION, 2)
+    get(vts, playback + PLAYBACK_ENTRY * count - 1, 1)
+    get(vts, position + POSITION_ENTRY * count - 1, 1)
+    return [(playback + PLAYBACK_ENTRY * c, position + POSITION_ENTRY * c) for c in range(count)]
+
+
+def check_shared(folder, vts_number, ttn, sources):
+    """That the set's title ttn plays the cells of the set's titles sources, as
+    dvdauthor 0.7.2 authors it (a later one might copy the streams instead)."""
+    with open(os.path.join(folder, "VTS_%02d_0.IFO" % vts_number), "rb") as f:
+        vts = f.read()
+
+    # Each cell's time, sectors and ids; how a chain joins a cell to the one
+    # before it (seamless or not) is the chain's own.
+    def entries(n):
+        return [(vts[p + 4:p + PLAYBACK_ENTRY], vts[q:q + POSITION_ENTRY])
+                for p, q in cells(vts, chain_of_title(vts, n))]
+    if entries(ttn) != [e for n in sources for e in entries(n)]:
+        sys.exit("VTS %d title %d: dvdauthor gave it cells of its own, not those of titles %r"
+                 % (vts_number, ttn, sources))
+
+
+# Frame sizes whose code dvdauthor 0.7.2 writes as that of the full height
+# (352x576, 352x480): the title set's video attributes get the half height's.
+HALF_SIZES = ("352x288", "352x240")
+VIDEO_ATTRIBUTES = 0x200
+
+
+def mark_half_size(folder, vts_number):
+    for extension in ("IFO", "BUP"):
+        path = os.path.join(folder, "VTS_%02d_0.%s" % (vts_number, extension))
+        with open(path, "r+b") as f:
+            f.seek(VIDEO_ATTRIBUTES + 1)
+            attributes = f.read(1)[0]
+            f.seek(VIDEO_ATTRIBUTES + 1)
+            f.write(bytes([attributes | 3 << 2]))
 
 
 def main():
@@ -247,6 +484,7 @@ def main():
         shutil.rmtree(dest, ignore_errors=True)
         shutil.rmtree(dest + "-work", ignore_errors=True)
         print(author(dest, DISCS[sys.argv[1]], STANDARDS.get(sys.argv[1], "PAL")))
+        shutil.rmtree(dest + "-work")
         return 0
     sys.exit(__doc__)
 
