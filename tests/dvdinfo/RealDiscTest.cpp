@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const kDiscs[] = {"pal-sets", "ntsc-sets", "max-streams"};
+const char* const kDiscs[] = {"pal-sets", "ntsc-sets", "max-streams", "series", "film"};
 
 FakeDisc LoadDisc(const char* name)
 {
@@ -211,6 +211,54 @@ TEST(DiscInfoRealDiscs, SeededFuzzOverMutatedTables)
     EXPECT_GT(outcome.Unknown, kRounds / 20);
     EXPECT_GT(outcome.FromBackup, kRounds / 10);
     EXPECT_LT(outcome.Read, kRounds);
+}
+
+// What the titles of a series disc and of a film disc are to each other, as
+// tests/media/discs.py authored them: the series' own copy of its four
+// episodes and their "play all" over the episodes' cells, a duplicate of
+// episode 2, an extra and a short title; the film's featurettes, alike in
+// length but too little of the disc to be episodes.
+TEST(DiscInfoRealDiscs, DuplicatesPlayAllTitlesAndEpisodesAsAuthored)
+{
+    struct Case {
+        const char* Disc;
+        std::vector<int> DuplicateOf;          // by title, 0 for none
+        std::vector<std::vector<int>> Parts;  // by title
+        std::vector<int> Episodes;
+        std::vector<int> Seconds;
+    } cases[] = {
+        {"series",
+         {0, 0, 0, 0, 0, 0, 3, 0, 0},
+         {{2, 3, 4, 5}, {}, {}, {}, {}, {2, 3, 4, 5}, {}, {}, {}},
+         {2, 3, 4, 5},
+         {830, 185, 200, 215, 230, 830, 200, 60, 10}},
+        {"film", {0, 0, 0, 0}, {{}, {}, {}, {}}, {}, {3300, 480, 600, 720}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Disc);
+        FakeDisc disc = LoadDisc(c.Disc);
+        const DiscInfo info = ReadChecked(&disc);
+        ASSERT_EQ(static_cast<int>(c.Seconds.size()), info.TitleCount);
+        for (int t = 0; t < info.TitleCount; ++t) {
+            const DiscTitle& title = info.Titles[t];
+            SCOPED_TRACE(t + 1);
+            EXPECT_EQ(c.Seconds[t] * 1000, title.Milliseconds);
+            EXPECT_EQ(c.DuplicateOf[t], title.DuplicateOf);
+            EXPECT_EQ(c.Parts[t], std::vector<int>(title.Parts, title.Parts + title.PartCount));
+            EXPECT_GT(title.CellCount, 0);
+        }
+        EXPECT_EQ(c.Episodes, std::vector<int>(info.Episodes, info.Episodes + info.EpisodeCount));
+    }
+    // Title 6 plays the episodes' own cells; title 1 its copy of them.
+    FakeDisc series = LoadDisc("series");
+    const DiscInfo info = ReadChecked(&series);
+    std::vector<DiscCell> episodes;
+    for (int t = 2; t <= 5; ++t)
+        episodes.insert(episodes.end(), info.Titles[t - 1].Cells,
+                        info.Titles[t - 1].Cells + info.Titles[t - 1].CellCount);
+    ASSERT_EQ(static_cast<size_t>(info.Titles[5].CellCount), episodes.size());
+    EXPECT_EQ(0, memcmp(episodes.data(), info.Titles[5].Cells, episodes.size() * sizeof(DiscCell)));
+    EXPECT_NE(info.Titles[0].TitleSet, info.Titles[1].TitleSet);
 }
 
 }  // namespace
