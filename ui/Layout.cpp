@@ -33,7 +33,7 @@ const ControlRow kControls[] = {
     {0, "STATIC", "&DVD-Drive:", "&DVD-Laufw.:", kLabelStyle, 0, 5, 8, 80, 20, true},
     {IDC_DRIVE, "COMBOBOX", "-", "-", kListStyle, WS_EX_CLIENTEDGE, 80, 5, 50, 100, true},
     {0, "STATIC", "&Title:", "&Titel:", kLabelStyle, 0, 150, 8, 80, 20, true},
-    {IDC_TITLE, "COMBOBOX", "-", "-", kNumberListStyle, WS_EX_CLIENTEDGE, 185, 5, 45, 300, true},
+    {IDC_TITLE, "COMBOBOX", "-", "-", kNumberListStyle, WS_EX_CLIENTEDGE, 180, 5, 66, 300, true},
     {0, "STATIC", "&Audio:", "&Audio:", kLabelStyle, 0, 250, 8, 80, 20, true},
     {IDC_AUDIO, "COMBOBOX", "-", "-", kNumberListStyle, WS_EX_CLIENTEDGE, 285, 5, 45, 300, true},
     {0, "STATIC", "&Subtitle:", "&Untertitel:", kLabelStyle, 0, 340, 8, 75, 20, true},

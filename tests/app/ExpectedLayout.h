@@ -19,7 +19,7 @@ const ExpectedControl kExpectedControls[] = {
     {0, "Static", "&DVD-Drive:", "&DVD-Laufw.:", 0x50020000, 0, 5, 8, 80, 20, true},
     {101, "ComboBox", "-", "-", 0x50210A03, 0x200, 80, 5, 50, 100, true},
     {0, "Static", "&Title:", "&Titel:", 0x50020000, 0, 150, 8, 80, 20, true},
-    {103, "ComboBox", "-", "-", 0x50210A13, 0x200, 185, 5, 45, 300, true},
+    {103, "ComboBox", "-", "-", 0x50210A13, 0x200, 180, 5, 66, 300, true},
     {0, "Static", "&Audio:", "&Audio:", 0x50020000, 0, 250, 8, 80, 20, true},
     {104, "ComboBox", "-", "-", 0x50210A13, 0x200, 285, 5, 45, 300, true},
     {0, "Static", "&Subtitle:", "&Untertitel:", 0x50020000, 0, 340, 8, 75, 20, true},
