@@ -143,8 +143,12 @@ void AppendEpisodes(const DiscInfo& disc, int offered, char* out, size_t cap)
     char length[32];
     FormatMinutes(EpisodeMilliseconds(&disc) / 1000, length, sizeof length);
     AppendText(out, cap, length);
-    if (offered < disc.EpisodeCount)
+    // The German is shortened where it says more, to fit the status line.
+    if (offered < disc.EpisodeCount) {
         AppendFormattedInt(out, cap, Localized(", %i fit", ", %i passen"), offered);
+        AppendText(out, cap, Localized(" (last item under Title)", " (letzter Titel-Eintrag)"));
+        return;
+    }
     AppendText(out, cap, Localized(" (last item under Title)", " (letzter Eintrag unter Titel)"));
 }
 

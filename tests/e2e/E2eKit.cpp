@@ -220,13 +220,16 @@ void RemoveFakeVlc()
     DeleteFileA(fake64);
 }
 
-void SetVlcBehaviour(int exitCode, int waitMs, int outputBytes)
+void SetVlcBehaviour(int exitCode, int waitMs, int outputBytes, const char* skipped)
 {
-    char text[64];
-    if (outputBytes == kDefaultOutput)
+    char text[320];
+    if (outputBytes == kDefaultOutput && skipped == NULL)
         snprintf(text, sizeof text, "%d %d\n", exitCode, waitMs);
-    else
+    else if (skipped == NULL)
         snprintf(text, sizeof text, "%d %d %d\n", exitCode, waitMs, outputBytes);
+    else
+        snprintf(text, sizeof text, "%d %d %d %s\n", exitCode, waitMs,
+                 outputBytes == kDefaultOutput ? 256 * 1024 : outputBytes, skipped);
     WriteFile(FakePath("control.txt"), text);
     DeleteFileA(FakePath("release").c_str());
 }

@@ -62,10 +62,12 @@ const char* VlcPath();  // where the fake VLC is installed
 // Fake VLC: installed, removed, told how to behave; its calls read back.
 void InstallFakeVlc();
 void RemoveFakeVlc();
-// waitMs -1: until ReleaseVlc. outputBytes: what it writes to the chain's
+// waitMs -1: until ReleaseVlc. outputBytes: what it writes to each chain's
 // destination, -1 nothing; by default a real-sized file after exit code 0.
+// skipped: the items (from 1, "2,4") whose files it leaves unwritten.
 const int kDefaultOutput = -2;
-void SetVlcBehaviour(int exitCode, int waitMs, int outputBytes = kDefaultOutput);
+void SetVlcBehaviour(int exitCode, int waitMs, int outputBytes = kDefaultOutput,
+                     const char* skipped = NULL);
 void ReleaseVlc();
 // How the fake VLC's web interface answers: "MODE [POSITION...]" (FakeVlc.cpp),
 // NULL for no interface.

@@ -1,9 +1,10 @@
 // Stands in for VLC.EXE in the end-to-end tests: records how it was started,
 // then waits, writes its output and exits as the control file says.
 //
-// C:\fakevlc\control.txt holds "EXITCODE WAITMS [BYTES]"; WAITMS -1 waits until
-// C:\fakevlc\release exists. Before it exits it writes BYTES bytes to the
-// destination of its stream-output chain, read as VLC reads it; BYTES -1
+// C:\fakevlc\control.txt holds "EXITCODE WAITMS [BYTES [SKIPPED]]"; WAITMS -1
+// waits until C:\fakevlc\release exists. Before it exits it writes BYTES bytes
+// to the destination of each item's stream-output chain, read as VLC reads
+// it, but for the items SKIPPED names ("2,4", counted from 1); BYTES -1
 // writes nothing, and without BYTES an exit code 0 writes a real-sized file.
 // Like VLC's Windows entry point it reads its command line as UTF-16; what it
 // records is UTF-8, and it writes the destination through the wide file API,
@@ -77,7 +78,7 @@ std::string PathOf(const char* name)
     return std::string(kDir) + name;
 }
 
-void ReadControl(int* exitCode, int* waitMs, int* outputBytes)
+void ReadControl(int* exitCode, int* waitMs, int* outputBytes, std::string* skipped)
 {
     *exitCode = 0;
     *waitMs = 0;
@@ -85,11 +86,13 @@ void ReadControl(int* exitCode, int* waitMs, int* outputBytes)
     FILE* f = fopen(PathOf("control.txt").c_str(), "r");
     if (!f)
         return;
-    int read = fscanf(f, "%d %d %d", exitCode, waitMs, outputBytes);
+    char items[256] = "";
+    int read = fscanf(f, "%d %d %d %255s", exitCode, waitMs, outputBytes, items);
     if (read < 2)
         *waitMs = 0;
     if (read < 3)
         *outputBytes = *exitCode == 0 ? kRealOutputBytes : -1;
+    *skipped = items;
     fclose(f);
 }
 
@@ -130,32 +133,37 @@ std::string DescribeStart()
     return record;
 }
 
-std::string Destination()
+// The destination of each item's stream-output chain, in the command line's order.
+std::vector<std::string> Destinations()
 {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    std::string chain;
+    std::vector<std::string> paths;
     for (int i = 1; argv && i < argc; ++i) {
         std::string arg = Narrow(argv[i]);
         if (arg.compare(0, 6, ":sout=") == 0)
-            chain = arg.substr(6);
+            paths.push_back(FindChainDestination(arg.substr(6)).Path);
     }
     LocalFree(argv);
-    return FindChainDestination(chain).Path;
+    return paths;
 }
 
-void WriteOutput(int bytes)
+// Every item's file but those the control names (",2,4,").
+void WriteOutputs(int bytes, const std::string& skipped)
 {
-    std::string path = Destination();
-    if (bytes < 0 || path.empty())
-        return;
-    FILE* f = _wfopen(Wide(path).c_str(), L"wb");
-    if (!f)
-        return;
-    std::string block(4096, 'V');
-    for (int left = bytes; left > 0; left -= static_cast<int>(block.size()))
-        fwrite(block.data(), 1, left < 4096 ? left : 4096, f);
-    fclose(f);
+    const std::vector<std::string> paths = Destinations();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string number = "," + std::to_string(i + 1) + ",";
+        if (bytes < 0 || paths[i].empty() || ("," + skipped + ",").find(number) != std::string::npos)
+            continue;
+        FILE* f = _wfopen(Wide(paths[i]).c_str(), L"wb");
+        if (!f)
+            continue;
+        std::string block(4096, 'V');
+        for (int left = bytes; left > 0; left -= static_cast<int>(block.size()))
+            fwrite(block.data(), 1, left < 4096 ? left : 4096, f);
+        fclose(f);
+    }
 }
 
 void Wait(int waitMs)
@@ -343,14 +351,15 @@ int main()
     int exitCode = 0;
     int waitMs = 0;
     int outputBytes = 0;
-    ReadControl(&exitCode, &waitMs, &outputBytes);
+    std::string skipped;
+    ReadControl(&exitCode, &waitMs, &outputBytes, &skipped);
     int n = NextCallNumber();
     char name[64];
     snprintf(name, sizeof name, "call-%d.txt", n);
     WriteWhole(PathOf(name), DescribeStart());
     StartHttp(n);
     Wait(waitMs);
-    WriteOutput(outputBytes);
+    WriteOutputs(outputBytes, skipped);
     snprintf(name, sizeof name, "done-%d.txt", n);
     WriteWhole(PathOf(name), "done\n");
     Handshake("end");

@@ -4,7 +4,13 @@
 //
 // Input lines:  name TAB method|play TAB videofile TAB drive-index TAB title
 //               TAB audio TAB sub TAB palmode TAB ac3(0/1) TAB profile TAB clicks
+//               [TAB disc TAB label TAB episode-minimum]
 // clicks: comma-separated deint, 720p, ac3, pal (each one click).
+// disc: a folder holding VIDEO_TS, read as the disc in the chosen drive as
+// the program reads it, its volume label label ("-" for none); "-" for no
+// read. episode-minimum: the seconds an episode lasts at least, in place of
+// the program's three minutes, for discs of short titles; title 66 then
+// chooses their Episodes item.
 // Output lines: name TAB OutputFile TAB command line
 //
 // vlc_texts --judge FILES OUT: each input line "name TAB path" gives
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "dvdinfo/DiscLabels.h"
+#include "dvdinfo/TitleKinds.h"
 #include "state/AppState.h"
 #include "tests/vlccmd/RedirectImport.h"
 #include "tests/vlccmd/TestDialog.h"
@@ -61,6 +68,27 @@ std::vector<std::string> Split(const std::string& line, char separator)
 
 const int kPalStates[] = {BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE};
 
+size_t ReadFolderFile(void* folder, const char* name, unsigned long offset, unsigned char* out,
+                      size_t cap);
+
+// The disc of the case in the chosen drive, as a read of it leaves it.
+void ReadCaseDisc(HWND window, const std::vector<std::string>& f)
+{
+    AppState.DiscDrive = 0;
+    if (f.size() < 14 || f[11] == "-")
+        return;
+    if (!ReadDiscInfo(ReadFolderFile, const_cast<char*>(f[11].c_str()), &AppState.Disc))
+        return;
+    char item[16] = "";
+    SendDlgItemMessageA(window, IDC_DRIVE, CB_GETLBTEXT, static_cast<WPARAM>(atoi(f[3].c_str())),
+                        reinterpret_cast<LPARAM>(item));
+    AppState.DiscDrive = item[0];
+    CopyText(AppState.DiscLabel, sizeof AppState.DiscLabel, f[12] == "-" ? "" : f[12].c_str());
+    const int minimum = atoi(f[13].c_str());
+    if (minimum > 0)
+        AppState.Disc.EpisodeCount = FindEpisodes(&AppState.Disc, minimum, AppState.Disc.Episodes);
+}
+
 void ComposeCase(HWND window, const std::vector<std::string>& f, FILE* out)
 {
     bool play = f[1] == "play";
@@ -77,6 +105,7 @@ void ComposeCase(HWND window, const std::vector<std::string>& f, FILE* out)
     CheckDlgButton(window, IDC_PAL, static_cast<UINT>(kPalStates[AppState.PalMode % 3]));
     CheckDlgButton(window, IDC_DEINT, BST_UNCHECKED);
     CopyText(AppState.OutputFile, kPathTextCap, "");
+    ReadCaseDisc(window, f);
     if (play) {
         BuildPlayCommand(window);
     } else {
@@ -191,7 +220,7 @@ int main(int argc, char** argv)
     char line[8192];
     while (fgets(line, sizeof line, in) != NULL) {
         std::vector<std::string> fields = Split(Chomped(line), '\t');
-        if (fields.size() == 11)
+        if (fields.size() == 11 || fields.size() == 14)
             ComposeCase(window, fields, out);
     }
     fclose(out);
