@@ -368,6 +368,7 @@ void ReadCells(DiscFile* file, const SetTables* tables, const TitleStart& start,
                const unsigned char* chain, DiscTitle* title)
 {
     title->CellCount = 0;
+    title->LastVobu = 0;
     const unsigned programs = chain[2], cells = chain[3];
     // Offsets from the chain table's start, where its end is counted.
     const unsigned long long at = start.Chain - tables->Chains;
@@ -391,12 +392,14 @@ void ReadCells(DiscFile* file, const SetTables* tables, const TitleStart& start,
         DiscCell& kept = title->Cells[count++];
         kept.First = static_cast<unsigned>(Get32(bytes + 8));
         kept.Last = static_cast<unsigned>(Get32(bytes + 20));
-        whole = kept.First <= kept.Last;
+        title->LastVobu = static_cast<unsigned>(Get32(bytes + 16));
+        whole = kept.First <= title->LastVobu && title->LastVobu <= kept.Last;
     }
-    if (!whole) {
+    if (!whole || count == 0) {
         // What was taken of a table that breaks off is cleared again.
         memset(title->Cells, 0, sizeof(DiscCell) * static_cast<unsigned>(count));
         count = 0;
+        title->LastVobu = 0;
     }
     title->CellCount = count;
 }
@@ -465,6 +468,7 @@ void ClearCells(DiscTitle* title)
 {
     memset(title->Cells, 0, sizeof(DiscCell) * static_cast<unsigned>(title->CellCount));
     title->CellCount = 0;
+    title->LastVobu = 0;
 }
 
 void ReadTitleSet(DiscFileReader read, void* context, Work* work, int titleSet, DiscInfo* info)

@@ -75,6 +75,7 @@ struct DiscTitle {
     // angle block the first angle alone; none when the cell table is damaged.
     int CellCount;
     DiscCell Cells[kMaxTitleCells];
+    unsigned LastVobu;  // where the last cell's last VOBU starts; 0 without cells
     // Told from the cells and lengths of all titles: the lower-numbered title
     // whose cells it plays exactly (0 for none), or the titles it plays one
     // after another, a "play all" (PartCount 0 for none).

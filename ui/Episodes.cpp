@@ -7,6 +7,16 @@
 #include "ui/Params.h"
 #include "winsvc/Shell.h"
 
+int TitleStopMilliseconds(const DiscTitle& title)
+{
+    if (!title.Known)
+        return 0;
+    if (title.CellCount < 1 || title.CellCount > kMaxTitleCells)
+        return Mp4StopMilliseconds(title.Milliseconds, 0, 0, 0);
+    return Mp4StopMilliseconds(title.Milliseconds, title.Cells[0].First, title.LastVobu,
+                               title.Cells[title.CellCount - 1].Last);
+}
+
 namespace {
 
 // The episodes' items, each ending before its title's end in the MP4 methods.
@@ -18,7 +28,7 @@ int EpisodeItems(const DiscInfo* disc, EpisodeItem* items)
         if (title < 1 || title > disc->TitleCount || title > kMaxDiscTitles)
             continue;
         items[count].Title = title;
-        items[count].StopMilliseconds = Mp4StopMilliseconds(disc->Titles[title - 1].Milliseconds);
+        items[count].StopMilliseconds = TitleStopMilliseconds(disc->Titles[title - 1]);
         ++count;
     }
     return count;

@@ -46,10 +46,9 @@ int ChosenTitleStop(HWND window)
     char drive[kDriveTextCap];
     const DiscInfo* disc = SourceDisc(window, drive);
     const int title = AppState.TitleInt - 1;
-    if (disc == NULL || title < 1 || title > disc->TitleCount || title > kMaxDiscTitles ||
-        !disc->Titles[title - 1].Known)
+    if (disc == NULL || title < 1 || title > disc->TitleCount || title > kMaxDiscTitles)
         return 0;
-    return Mp4StopMilliseconds(disc->Titles[title - 1].Milliseconds);
+    return TitleStopMilliseconds(disc->Titles[title - 1]);
 }
 
 // Sets AppState.OutputFile and composes the method's text into text

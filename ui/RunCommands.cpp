@@ -100,13 +100,28 @@ void ShowProgress(ConvertProgress* progress, int percent, int item)
     ShowTaskbarProgress(progress->Window, percent);
 }
 
+// The item of a run of several that VLC plays, by the title it names; the
+// one shown before while it names none of them (as VLC does for a moment
+// at an item's start).
+int PlayedItem(const ConvertProgress& progress)
+{
+    const EpisodeRun& run = AppState.Run;
+    for (int i = 0; i < run.Count && run.Count > 1; ++i) {
+        if (run.Titles[i] == statusPoll.Title + 1)
+            return i;
+    }
+    return progress.ShownItem;
+}
+
 DWORD OnConvertTick(void* context)
 {
     ConvertProgress* progress = static_cast<ConvertProgress*>(context);
     const DWORD next = StepVlcStatus(&statusPoll);
     const EpisodeRun& run = AppState.Run;
-    const int item = run.Count > 1 ? statusPoll.Item : -1;
-    const int percent = SetPercent(run.Milliseconds, run.Count, item, statusPoll.Percent);
+    const int item = PlayedItem(*progress);
+    // Until VLC names an item of the set, its position says nothing of the set.
+    const int position = run.Count > 1 && item < 0 ? kNoPercent : statusPoll.Percent;
+    const int percent = SetPercent(run.Milliseconds, run.Count, item, position);
     if (percent != progress->Shown || item != progress->ShownItem)
         ShowProgress(progress, percent, item);
     return next;

@@ -367,13 +367,23 @@ void ComposeDestination(const char* outputFile, int nesting, char* out, size_t c
     AppendText(out, cap, quote);
 }
 
-int Mp4StopMilliseconds(int titleMilliseconds)
+int Mp4StopMilliseconds(int titleMilliseconds, unsigned firstSector, unsigned lastVobu,
+                        unsigned lastSector)
 {
-    // As a DVD title ends, VLC closes its MPEG sound before its picture and
-    // the MP4 mux drops the sound it still holds; ended a little earlier,
-    // every stream is drained.
-    const int kBeforeEndMs = 1000;
-    return titleMilliseconds > kBeforeEndMs ? titleMilliseconds - kBeforeEndMs : 0;
+    // VLC's DVD reader stops at the start of a title's last VOBU and turns to
+    // the next title there, dropping the sound the MP4 mux still holds; it
+    // counts time by sectors. Ended before that point, every stream is
+    // drained: a hair before it, where the sectors are known, else by the
+    // margin that held on every disc measured.
+    const double kHairMs = 20;
+    const int kMarginMs = 750;
+    double stop = titleMilliseconds - kMarginMs;
+    if (firstSector <= lastVobu && lastVobu <= lastSector && lastSector > firstSector) {
+        const double played = static_cast<double>(lastVobu - firstSector) /
+                              (static_cast<double>(lastSector - firstSector) + 1);
+        stop = titleMilliseconds * played - kHairMs;
+    }
+    return stop >= 1 ? static_cast<int>(stop) : 0;
 }
 
 bool ComposeMethodText(int method, const MethodInputs& in, char* out, size_t cap)

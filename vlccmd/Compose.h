@@ -40,8 +40,11 @@ struct MethodInputs {
 };
 
 // Where the MP4 methods end a DVD title of the length given, in ms from its
-// start; 0 for its end.
-int Mp4StopMilliseconds(int titleMilliseconds);
+// start, from the sectors of its first cell's start, of its last cell's last
+// VOBU and of its last cell's end (all 0 when they are not known); 0 for its
+// end.
+int Mp4StopMilliseconds(int titleMilliseconds, unsigned firstSector, unsigned lastVobu,
+                        unsigned lastSector);
 
 // One title of several converted in one run, each into its own file.
 struct EpisodeItem {

@@ -122,6 +122,61 @@ size_t BodyOfOkAnswer(const char* response, size_t length)
     return length;
 }
 
+// Where the value of the member name (quoted) of the object at text[at]
+// starts: its own member, not one of an object inside it, nor a string's
+// words; length when it has none.
+size_t MemberValue(const char* text, size_t at, size_t length, const char* name)
+{
+    if (at >= length || text[at] != '{')
+        return length;
+    const size_t nameLength = strlen(name);
+    int depth = 0;
+    while (at < length) {
+        const char c = text[at];
+        if (c == '"') {
+            const size_t end = SkipString(text, at, length);
+            const bool named = depth == 1 && end - at == nameLength && memcmp(text + at, name, nameLength) == 0;
+            at = SkipBlanks(text, end, length);
+            if (named && at < length && text[at] == ':')
+                return SkipBlanks(text, at + 1, length);
+            continue;
+        }
+        if (c == '{' || c == '[')
+            ++depth;
+        else if (c == '}' || c == ']')
+            --depth;
+        if (depth <= 0)
+            return length;
+        ++at;
+    }
+    return length;
+}
+
+bool SameNoCase(const char* text, const char* lower, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower[i])
+            return false;
+    }
+    return true;
+}
+
+// Where the value of the header field name (lower case, with its colon)
+// starts in the head of head bytes; 0 when the head has no such field.
+size_t HeaderValue(const char* response, size_t head, const char* name)
+{
+    const size_t nameLength = strlen(name);
+    for (size_t at = 0; at + 2 + nameLength <= head; ++at) {
+        if (response[at] == '\r' && response[at + 1] == '\n' &&
+            SameNoCase(response + at + 2, name, nameLength))
+            return SkipBlanks(response, at + 2 + nameLength, head);
+    }
+    return 0;
+}
+
 }  // namespace
 
 void ComposeHttpOptions(unsigned port, const char* password, char* out, size_t cap)
@@ -159,42 +214,65 @@ void ComposeStatusRequest(unsigned port, const char* password, char* out, size_t
     AppendText(credentials, sizeof credentials, password);
     char encoded[kStatusRequestCap];
     EncodeBase64(credentials, encoded, sizeof encoded);
-    CopyText(out, cap, "GET /requests/status.json HTTP/1.0\r\nHost: 127.0.0.1:");
+    // HTTP/1.1 without a Connection header is the one request VLC 3 answers
+    // without closing the connection.
+    CopyText(out, cap, "GET /requests/status.json HTTP/1.1\r\nHost: 127.0.0.1:");
     AppendFormattedInt(out, cap, "%i", static_cast<int>(port));
     AppendText(out, cap, "\r\nAuthorization: Basic ");
     AppendText(out, cap, encoded);
-    AppendText(out, cap, "\r\nConnection: close\r\n\r\n");
+    AppendText(out, cap, "\r\n\r\n");
 }
 
 int ParseStatusPercent(const char* response, size_t length)
 {
-    size_t at = SkipBlanks(response, BodyOfOkAnswer(response, length), length);
-    if (at >= length || response[at] != '{')
-        return kNoPercent;
-    // Only the outer object's own member: the depth of objects and arrays,
-    // strings skipped whole so that nothing inside one counts.
-    int depth = 0;
-    while (at < length) {
-        const char c = response[at];
-        if (c == '"') {
-            const size_t end = SkipString(response, at, length);
-            const bool isPosition =
-                depth == 1 && end - at == 10 && memcmp(response + at, "\"position\"", 10) == 0;
-            at = SkipBlanks(response, end, length);
-            if (isPosition && at < length && response[at] == ':') {
-                return ReadPercent(response, SkipBlanks(response, at + 1, length), length);
-            }
-            continue;
-        }
-        if (c == '{' || c == '[')
-            ++depth;
-        else if (c == '}' || c == ']')
-            --depth;
-        if (depth <= 0)
-            return kNoPercent;
-        ++at;
+    const size_t body = SkipBlanks(response, BodyOfOkAnswer(response, length), length);
+    const size_t at = MemberValue(response, body, length, "\"position\"");
+    return at < length ? ReadPercent(response, at, length) : kNoPercent;
+}
+
+int ParseStatusTitle(const char* response, size_t length)
+{
+    const size_t body = SkipBlanks(response, BodyOfOkAnswer(response, length), length);
+    const size_t information = MemberValue(response, body, length, "\"information\"");
+    size_t at = MemberValue(response, information, length, "\"title\"");
+    int title = 0;
+    const size_t first = at;
+    for (; at < length && IsDigit(response[at]) && title < 100000; ++at)
+        title = title * 10 + (response[at] - '0');
+    if (at == first || at >= length || !(IsBlank(response[at]) || response[at] == ',' ||
+                                         response[at] == '}'))
+        return -1;
+    return title;
+}
+
+size_t WholeAnswerLength(const char* response, size_t length)
+{
+    size_t head = 0;
+    for (size_t at = 0; at + 4 <= length && head == 0; ++at) {
+        if (memcmp(response + at, "\r\n\r\n", 4) == 0)
+            head = at + 4;
     }
-    return kNoPercent;
+    const size_t field = HeaderValue(response, head, "content-length:");
+    if (head == 0 || field == 0)
+        return 0;
+    size_t body = 0;
+    size_t at = field;
+    for (; at < head && IsDigit(response[at]) && body < kMaxAnswerBody; ++at)
+        body = body * 10 + static_cast<size_t>(response[at] - '0');
+    if (at == field || response[at] != '\r' || head + body > length)
+        return 0;
+    return head + body;
+}
+
+bool AnswerKeepsConnection(const char* response, size_t length)
+{
+    size_t head = 0;
+    for (size_t at = 0; at + 4 <= length && head == 0; ++at) {
+        if (memcmp(response + at, "\r\n\r\n", 4) == 0)
+            head = at + 4;
+    }
+    return head > 8 && memcmp(response, "HTTP/1.1 ", 9) == 0 &&
+           HeaderValue(response, head, "connection:") == 0;
 }
 
 int SetPercent(const int* lengths, int count, int item, int itemPercent)

@@ -9,6 +9,7 @@ enum {
     // The request with the same port and password.
     kStatusRequestCap = 320,
     kSizeTextCap = 32,
+    kMaxAnswerBody = 1 << 20,  // a Content-Length beyond any answer of VLC's
     kNoPercent = -1
 };
 
@@ -29,6 +30,16 @@ int ParseStatusPercent(const char* response, size_t length);
 // percent, when item (from 0) is itemPercent done: the items before it whole,
 // it in part. itemPercent as it is where the lengths or the item are not known.
 int SetPercent(const int* lengths, int count, int item, int itemPercent);
+// The title VLC plays, counted from 0 as its DVD reader counts them (title
+// n of a disc is n - 1), from the "title" of the "information" object of
+// its status answer; -1 when there is none.
+int ParseStatusTitle(const char* response, size_t length);
+// How long the answer that the first length bytes of response begin is, as
+// its head and Content-Length say, when all of it is there; 0 otherwise.
+size_t WholeAnswerLength(const char* response, size_t length);
+// Whether the server leaves the connection open after this answer: HTTP/1.1
+// without a Connection field (VLC 3 sends "close" when it will close).
+bool AnswerKeepsConnection(const char* response, size_t length);
 // "12.3 MB", "512.0 KB", "4.4 GB" (1,024 a step), with a decimal comma when
 // asked; cut at cap.
 void FormatByteSize(unsigned long long bytes, bool decimalComma, char* out, size_t cap);

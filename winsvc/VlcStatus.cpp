@@ -134,6 +134,16 @@ void CloseRequest(VlcStatusPoll* poll)
 
 void StartRequest(VlcStatusPoll* poll)
 {
+    poll->Sent = 0;
+    poll->Received = 0;
+    poll->StepWait = kFirstStepMs;
+    // The connection of the answer before, where VLC left it open: connecting
+    // anew each second costs more than the question itself.
+    poll->Reused = poll->Socket != INVALID_SOCKET;
+    if (poll->Reused) {
+        poll->Phase = kSending;
+        return;
+    }
     SOCKET socket = sockets.Open(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (socket == INVALID_SOCKET)
         return;
@@ -147,18 +157,30 @@ void StartRequest(VlcStatusPoll* poll)
         return;
     }
     poll->Phase = kConnecting;
-    poll->Sent = 0;
-    poll->Received = 0;
-    poll->StepWait = kFirstStepMs;
 }
 
-void TakeAnswer(VlcStatusPoll* poll)
+// A connection that fails before its answer began: one that VLC closed
+// while it was kept is tried again at once, anew.
+void FailRequest(VlcStatusPoll* poll)
 {
-    int percent = ParseStatusPercent(poll->Answer, poll->Received);
+    const bool again = poll->Reused && poll->Received == 0;
+    CloseRequest(poll);
+    if (again)
+        StartRequest(poll);
+}
+
+void TakeAnswer(VlcStatusPoll* poll, size_t length)
+{
+    int percent = ParseStatusPercent(poll->Answer, length);
     // An answer without a position keeps the last one shown.
     if (percent != kNoPercent)
         poll->Percent = percent;
-    CloseRequest(poll);
+    const int title = ParseStatusTitle(poll->Answer, length);
+    if (title >= 0)
+        poll->Title = title;
+    if (!AnswerKeepsConnection(poll->Answer, length) || length != poll->Received)
+        CloseRequest(poll);
+    poll->Phase = kWaiting;
 }
 
 // Whatever the socket allows now, phase after phase.
@@ -176,7 +198,7 @@ void Advance(VlcStatusPoll* poll)
         int sent = sockets.Send(poll->Socket, poll->Request + poll->Sent,
                                 static_cast<int>(length - poll->Sent), 0);
         if (sent < 0 && !WouldBlock())
-            CloseRequest(poll);
+            FailRequest(poll);
         else if (sent > 0 && (poll->Sent += static_cast<size_t>(sent)) == length)
             poll->Phase = kReceiving;
     }
@@ -186,11 +208,16 @@ void Advance(VlcStatusPoll* poll)
                                   static_cast<int>(room), 0);
         if (got > 0)
             poll->Received += static_cast<size_t>(got);
-        if (got == 0 || poll->Received == sizeof poll->Answer)
-            TakeAnswer(poll);  // the whole answer, or all there is room for
+        const size_t whole = WholeAnswerLength(poll->Answer, poll->Received);
+        if (whole > 0)
+            TakeAnswer(poll, whole);
+        else if (got == 0 && poll->Received == 0)
+            FailRequest(poll);
+        else if (got == 0 || poll->Received == sizeof poll->Answer)
+            TakeAnswer(poll, poll->Received);  // all there is, or all there is room for
         else if (got < 0) {
             if (!WouldBlock())
-                CloseRequest(poll);
+                FailRequest(poll);
             break;
         }
     }
@@ -209,7 +236,7 @@ bool PrepareVlcStatus(VlcStatusPoll* poll)
     poll->Socket = INVALID_SOCKET;
     poll->Phase = kWaiting;
     poll->Percent = kNoPercent;
-    poll->Item = -1;
+    poll->Title = -1;
     if (!LoadSockets() || !MakePassword(poll->Password))
         return false;
     poll->Port = FreeLoopbackPort();
@@ -246,6 +273,5 @@ DWORD StepVlcStatus(VlcStatusPoll* poll)
 
 void EndVlcStatus(VlcStatusPoll* poll)
 {
-    if (poll->Phase != kWaiting)
-        CloseRequest(poll);
+    CloseRequest(poll);
 }

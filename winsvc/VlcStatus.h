@@ -16,9 +16,10 @@ struct VlcStatusPoll {
     unsigned Port;
     char Password[kStatusPasswordLength + 1];
     int Percent;  // VLC's last position in percent, kNoPercent before any
-    int Item;     // the item of the command line it plays, from 0; -1 before it says
+    int Title;    // the DVD title it plays, counted from 0; -1 before it says
     int Phase;
-    UINT_PTR Socket;
+    UINT_PTR Socket;  // open between questions where VLC keeps it
+    bool Reused;      // the question went on the connection of the one before
     DWORD NextAskAt;
     DWORD AskedAt;
     DWORD StepWait;
@@ -35,5 +36,5 @@ bool PrepareVlcStatus(VlcStatusPoll* poll);
 // One step; returns the milliseconds until the next. A request that has no
 // whole answer after half a second is given up.
 DWORD StepVlcStatus(VlcStatusPoll* poll);
-// Closes a request under way.
+// Closes a request under way, and the connection.
 void EndVlcStatus(VlcStatusPoll* poll);

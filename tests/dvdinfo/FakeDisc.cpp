@@ -42,6 +42,9 @@ std::string CellViolation(const DiscTitle& title)
         if (c >= title.CellCount ? !IsZero(cell) : cell.First > cell.Last)
             return "cell " + std::to_string(c + 1);
     }
+    const DiscCell* last = title.CellCount > 0 ? &title.Cells[title.CellCount - 1] : nullptr;
+    if (last ? title.LastVobu < last->First || title.LastVobu > last->Last : title.LastVobu != 0)
+        return "last VOBU " + std::to_string(title.LastVobu);
     return "";
 }
 

@@ -25,8 +25,10 @@
 //   silent  reads the request and never answers
 //   slow    answers after 800 ms
 //   close   closes the connection once it has read the request
+// A position may be "N:P", P of DVD title N (VLC's status names it N - 1).
 // Each request's head is recorded in C:\fakevlc\http-N.txt, each ended by a
-// line "--- ANSWER" (the status code, or "none").
+// line "--- ANSWER on connection C" (the status code, or "none"; C counts the
+// connections from 1).
 //
 // For the benchmark only: with E2E_FAKE_VLC_MARKS=PREFIX in the environment it
 // also writes PREFIXstart first thing and PREFIXend last thing, and each time
@@ -241,69 +243,90 @@ struct HttpScript {
 
 HttpScript script;
 
-void Respond(SOCKET client, int code, const std::string& body)
+// As VLC 3 answers: an HTTP/1.1 request without a Connection field keeps its
+// connection (Content-Length tells where the answer ends), any other is
+// closed after the answer, which then says so.
+void Respond(SOCKET client, int code, const std::string& body, bool kept)
 {
     char head[256];
-    snprintf(head, sizeof head,
-             "HTTP/1.0 %d %s\r\nContent-Type: application/json\r\nContent-Length: %u\r\n"
-             "Connection: close\r\n\r\n",
-             code, code == 200 ? "OK" : "Unauthorized", static_cast<unsigned>(body.size()));
+    snprintf(head, sizeof head, "HTTP/1.%d %d %s\r\nContent-Type: application/json\r\nContent-Length: %u\r\n%s\r\n",
+             kept ? 1 : 0, code, code == 200 ? "OK" : "Unauthorized", static_cast<unsigned>(body.size()),
+             kept ? "" : "Connection: close\r\n");
     std::string whole = head + body;
     send(client, whole.data(), static_cast<int>(whole.size()), 0);
 }
 
 // Decoys around the position a parser must not take: a nested one, and one
-// inside a string.
+// inside a string; likewise around the title played. A script's "N:P" is
+// position P of DVD title N, which VLC names N - 1.
 std::string StatusBody()
 {
-    const std::string position =
+    std::string position =
         script.Positions.empty()
             ? "0"
             : script.Positions[script.Answered < script.Positions.size() ? script.Answered
                                                                          : script.Positions.size() - 1];
     ++script.Answered;
+    std::string title = "0";
+    const size_t colon = position.find(':');
+    if (colon != std::string::npos) {
+        title = std::to_string(atoi(position.substr(0, colon).c_str()) - 1);
+        position = position.substr(colon + 1);
+    }
     return "{\"fullscreen\":false,\"stats\":{\"position\":0.99},\"time\":6,\"length\":60,"
-           "\"information\":{\"category\":{\"meta\":{\"title\":\"\\\"position\\\":0.99\"}}},"
+           "\"information\":{\"chapter\":0,\"category\":{\"meta\":{\"title\":\"\\\"position\\\":0.99\","
+           "\"filename\":\"D:#9:0-9:0\"}},\"title\":" + title + "},"
            "\"position\":" + position + ",\"state\":\"playing\"}";
 }
 
-// One request: its head read whole, recorded, and dealt with as the mode says.
-void Serve(SOCKET client)
+// The requests of one connection, each head read whole, recorded with the
+// connection's number, and dealt with as the mode says.
+void Serve(SOCKET client, int connection)
 {
     std::string request;
-    char chunk[1024];
-    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
-        int got = recv(client, chunk, sizeof chunk, 0);
-        if (got <= 0)
+    for (;;) {
+        char chunk[1024];
+        while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+            int got = recv(client, chunk, sizeof chunk, 0);
+            if (got <= 0) {
+                closesocket(client);
+                return;
+            }
+            request.append(chunk, static_cast<size_t>(got));
+        }
+        const std::string head = request.substr(0, request.find("\r\n\r\n") + 2);
+        request.erase(0, head.size() + 2);
+        const std::string expected =
+            "Authorization: Basic " + Base64(std::string(":") + (script.Mode == "deny" ? "not-" : "") + script.Password) +
+            "\r\n";
+        const bool allowed = head.find(expected) != std::string::npos;
+        const bool kept = allowed && head.find(" HTTP/1.1\r\n") != std::string::npos &&
+                          head.find("\r\nConnection:") == std::string::npos;
+        std::string answer = "none";
+        if (script.Mode == "slow")
+            Sleep(800);
+        if (script.Mode == "answer" || script.Mode == "deny" || script.Mode == "slow") {
+            answer = allowed ? "200" : "401";
+            Respond(client, allowed ? 200 : 401, allowed ? StatusBody() : std::string(), kept);
+        }
+        script.Recorded += head + "--- " + answer + " on connection " + std::to_string(connection) + "\n";
+        WriteWhole(script.Record, script.Recorded);
+        if (script.Mode == "silent")
+            return;  // left open: the client gives up
+        if (!kept || script.Mode == "close")
             break;
-        request.append(chunk, static_cast<size_t>(got));
     }
-    const std::string expected =
-        "Authorization: Basic " + Base64(std::string(":") + (script.Mode == "deny" ? "not-" : "") + script.Password) +
-        "\r\n";
-    const bool allowed = request.find(expected) != std::string::npos;
-    std::string answer = "none";
-    if (script.Mode == "slow")
-        Sleep(800);
-    if (script.Mode == "answer" || script.Mode == "deny" || script.Mode == "slow") {
-        answer = allowed ? "200" : "401";
-        Respond(client, allowed ? 200 : 401, allowed ? StatusBody() : std::string());
-    }
-    script.Recorded += request.substr(0, request.find("\r\n\r\n") + 2) + "--- " + answer + "\n";
-    WriteWhole(script.Record, script.Recorded);
-    if (script.Mode == "silent")
-        return;  // left open: the client gives up
     shutdown(client, SD_SEND);
     closesocket(client);
 }
 
 DWORD WINAPI ServeHttp(void* listener)
 {
-    for (;;) {
+    for (int connection = 1;; ++connection) {
         SOCKET client = accept(reinterpret_cast<SOCKET>(listener), NULL, NULL);
         if (client == INVALID_SOCKET)
             return 0;
-        Serve(client);
+        Serve(client, connection);
     }
 }
 

@@ -87,7 +87,10 @@ TEST_F(Progress, PercentagesInStatusAndCaptionThenWhatWasWritten)
     EXPECT_TRUE(SaveScreenshot(area, "converting"));
 
     const std::string requests = VlcHttpRequests(1);
-    EXPECT_EQ(0u, requests.find("GET /requests/status.json HTTP/1.0\r\n")) << requests;
+    EXPECT_EQ(0u, requests.find("GET /requests/status.json HTTP/1.1\r\n")) << requests;
+    // One connection for all of them, as VLC keeps it.
+    EXPECT_EQ(std::string::npos, requests.find(" on connection 2\n")) << requests;
+    EXPECT_NE(std::string::npos, requests.find("--- 200 on connection 1\n")) << requests;
     EXPECT_NE(std::string::npos,
               requests.find("Host: 127.0.0.1:" + std::to_string(call.Http.Port) + "\r\n"));
     EXPECT_EQ(std::string::npos, requests.find("--- 401")) << requests;

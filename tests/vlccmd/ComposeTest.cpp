@@ -688,3 +688,31 @@ TEST(Compose, StopTimeOfTheMp4Methods)
 }
 
 }  // namespace
+
+namespace {
+
+// A title ends a hair before VLC's reader reaches its last VOBU, which it
+// counts by sectors; where the sectors are not known, by a margin.
+TEST(Compose, Mp4StopBeforeTheLastVobu)
+{
+    struct Case {
+        int Ms;
+        unsigned First, LastVobu, Last;
+        int Stop;
+    } cases[] = {
+        {6000, 0, 880, 999, 5260},          // 6000 * 880 / 1000 - 20
+        {60000, 1000, 10900, 10999, 59380},  // 60000 * 9900 / 10000 - 20
+        {5000, 0, 0, 0, 4250},              // no sectors: 0.75 s before the end
+        {6000, 100, 50, 999, 5250},          // a last VOBU before the first cell
+        {6000, 0, 1200, 999, 5250},          // or after the last one's end
+        {750, 0, 0, 0, 0},                   // nothing would be left
+        {0, 0, 0, 0, 0},
+        {1000, 0, 10, 999, 0},               // a stop at the very start is none
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.Stop, Mp4StopMilliseconds(c.Ms, c.First, c.LastVobu, c.Last))
+            << c.Ms << " " << c.First << " " << c.LastVobu << " " << c.Last;
+    }
+}
+
+}  // namespace

@@ -55,8 +55,9 @@ TEST(RunStatus, RequestAsksForTheStatusWithTheRunsPassword)
 {
     char out[kStatusRequestCap];
     ComposeStatusRequest(8080, "secret", out, sizeof out);
-    EXPECT_STREQ("GET /requests/status.json HTTP/1.0\r\nHost: 127.0.0.1:8080\r\n"
-                 "Authorization: Basic OnNlY3JldA==\r\nConnection: close\r\n\r\n",
+    // HTTP/1.1 without a Connection field, so that VLC keeps the connection.
+    EXPECT_STREQ("GET /requests/status.json HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n"
+                 "Authorization: Basic OnNlY3JldA==\r\n\r\n",
                  out);
 }
 
@@ -142,6 +143,89 @@ TEST(RunStatus, FuzzedAnswersStayInRange)
         found += percent != kNoPercent;
     }
     EXPECT_GT(found, 0);
+}
+
+// The DVD title VLC plays, from its status: the "information" object's own
+// "title", not a title of the disc's metadata.
+TEST(RunStatus, TheTitlePlayedFromTheInformation)
+{
+    const struct {
+        const char* Body;
+        int Title;
+    } cases[] = {
+        {"{\"information\":{\"chapter\":0,\"title\":3,\"category\":{}},\"position\":0.5}", 3},
+        {"{\"information\":{\"category\":{\"meta\":{\"title\":\"7\"}},\"title\":12}}", 12},
+        {"{\"information\":{\"category\":{\"meta\":{\"title\":7}}}}", -1},
+        {"{\"title\":4,\"information\":{}}", -1},
+        {"{\"information\":{\"title\":\"4\"}}", -1},
+        {"{\"information\":{\"title\":-1}}", -1},
+        {"{\"information\":{\"title\":0}}", 0},
+        {"{\"information\":{\"title\":5", -1},  // cut: 5 may be 50
+        {"{\"information\":[{\"title\":5}]}", -1},
+    };
+    for (const auto& c : cases) {
+        const std::string answer = std::string(kOk) + c.Body;
+        EXPECT_EQ(c.Title, ParseStatusTitle(answer.c_str(), answer.size())) << c.Body;
+    }
+    const char unauthorized[] = "HTTP/1.0 401 Unauthorized\r\n\r\n{\"information\":{\"title\":3}}";
+    EXPECT_EQ(-1, ParseStatusTitle(unauthorized, strlen(unauthorized)));
+}
+
+// A kept connection carries answer after answer: where one ends is told by
+// its Content-Length, and whether VLC keeps it by its head.
+TEST(RunStatus, WholeAnswersOnAKeptConnection)
+{
+    const struct {
+        const char* Response;
+        size_t Whole;
+        bool Kept;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}", 40, true},
+        {"HTTP/1.1 200 OK\r\ncontent-length:2\r\n\r\n{}HTTP/1.1", 39, true},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n{}", 0, true},  // not all there yet
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n", 0, false},
+        {"HTTP/1.1 200 OK\r\n\r\n{}", 0, true},                     // no length: read to the end
+        {"HTTP/1.1 200 OK\r\nContent-Length: x\r\n\r\n{}", 0, true},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n{}", 0, true},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}", 59, false},
+        {"HTTP/1.0 401 Unauthorized\r\nContent-Length: 2\r\n\r\n{}", 50, false},
+    };
+    for (const auto& c : cases) {
+        const size_t length = strlen(c.Response);
+        EXPECT_EQ(c.Whole, WholeAnswerLength(c.Response, length)) << c.Response;
+        EXPECT_EQ(c.Kept, AnswerKeepsConnection(c.Response, length)) << c.Response;
+    }
+}
+
+// The same for the title and the answer's end: in range, and found often.
+TEST(RunStatus, FuzzedTitlesAndLengthsStayInRange)
+{
+    std::mt19937 random(23);
+    const char* const pieces[] = {"{", "}", "[", "]", "\"", "\\", "\"information\"", "\"title\"",
+                                  ":", " ", "3", "12", ",", "\r\n", "\r\n\r\n", "Content-Length: ",
+                                  "Connection: close", "HTTP/1.1 200 OK"};
+    int titles = 0, wholes = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const char* const starts[] = {"", "{\"information\":{", "{\"information\":{\"title\":"};
+        std::string text = round % 3 == 0 ? "" : "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n";
+        text += starts[round % 3];
+        const size_t count = random() % 12;
+        for (size_t i = 0; i < count; ++i) {
+            if (random() % 4 == 0)
+                text += static_cast<char>(random() % 256);
+            else
+                text += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+        }
+        const int title = ParseStatusTitle(text.data(), text.size());
+        const size_t whole = WholeAnswerLength(text.data(), text.size());
+        EXPECT_GE(title, -1);
+        EXPECT_LE(whole, text.size());
+        AnswerKeepsConnection(text.data(), text.size());
+        titles += title >= 0;
+        wholes += whole > 0;
+    }
+    EXPECT_GT(titles, 0);
+    EXPECT_GT(wholes, 0);
 }
 
 struct SizeCase {
