@@ -309,12 +309,14 @@ size_t ReadBuilt(void* context, Mp4Offset offset, unsigned char* out, size_t cap
     const BuiltMp4& f = *static_cast<const BuiltMp4*>(context);
     size_t n = 0;
     while (n < cap && offset < f.Size()) {
+        Mp4Offset end = offset < f.GapAt ? f.GapAt : offset < f.GapAt + f.GapSize ? f.GapAt + f.GapSize : f.Size();
+        size_t k = end - offset < cap - n ? static_cast<size_t>(end - offset) : cap - n;
         if (offset >= f.GapAt && offset < f.GapAt + f.GapSize)
-            out[n] = 0;
+            memset(out + n, 0, k);
         else
-            out[n] = f.Data[offset < f.GapAt ? offset : offset - f.GapSize];
-        ++n;
-        ++offset;
+            memcpy(out + n, f.Data.data() + (offset < f.GapAt ? offset : offset - f.GapSize), k);
+        n += k;
+        offset += k;
     }
     return n;
 }
