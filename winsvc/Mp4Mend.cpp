@@ -1,0 +1,143 @@
+#include "winsvc/Mp4Mend.h"
+
+#include <string.h>
+
+#include "mp4/Mp4Mend.h"
+#include "text/TextOps.h"
+
+namespace {
+
+// The index of a two-hour film is a few MB; one said to be larger is not
+// VLC's, and is not read.
+const Mp4Offset kMaxMoovBytes = 64ull << 20;
+const DWORD kCopyBytes = 1 << 20;
+const SIZE_T kMendStackBytes = 64 * 1024;
+
+size_t ReadFromFile(void* context, Mp4Offset offset, unsigned char* out, size_t cap)
+{
+    HANDLE file = *static_cast<HANDLE*>(context);
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    DWORD read = 0;
+    if (!SetFilePointerEx(file, at, NULL, FILE_BEGIN) ||
+        !ReadFile(file, out, static_cast<DWORD>(cap), &read, NULL))
+        return 0;
+    return read;
+}
+
+bool WriteToFile(void* context, const unsigned char* data, size_t size)
+{
+    DWORD written = 0;
+    return WriteFile(*static_cast<HANDLE*>(context), data, static_cast<DWORD>(size), &written,
+                     NULL) &&
+           written == size;
+}
+
+// A file of a name of our own made anew in the folder of path, its name in
+// temp; INVALID_HANDLE_VALUE when none could be made. The name is no longer
+// than the program's output names, so it fits wherever they do.
+HANDLE CreateBeside(const char* path, char* temp, size_t cap)
+{
+    char* name = NULL;
+    DWORD length = GetFullPathNameA(path, static_cast<DWORD>(cap), temp, &name);
+    char suffix[] = "~tsm00000000.tmp";
+    if (length == 0 || length >= cap || name == NULL ||
+        static_cast<size_t>(name - temp) + sizeof suffix > cap)
+        return INVALID_HANDLE_VALUE;
+    DWORD tag = GetTickCount() ^ (GetCurrentThreadId() << 16);
+    for (int attempt = 0; attempt < 16; ++attempt, ++tag) {
+        for (int i = 0; i < 8; ++i)
+            suffix[4 + i] = "0123456789abcdef"[(tag >> (28 - 4 * i)) & 15];
+        memcpy(name, suffix, sizeof suffix);
+        HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+            return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+DWORD WINAPI MendThread(void* parameter)
+{
+    char* path = static_cast<char*>(parameter);
+    int outcome = MendMp4File(path);
+    HeapFree(GetProcessHeap(), 0, path);
+    return static_cast<DWORD>(outcome);
+}
+
+}  // namespace
+
+int MendMp4File(const char* path)
+{
+    HANDLE in = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, NULL);
+    if (in == INVALID_HANDLE_VALUE)
+        return kMendLeftAsWritten;
+    HANDLE heap = GetProcessHeap();
+    int outcome = kMendLeftAsWritten;
+    LARGE_INTEGER size;
+    Mp4Layout layout;
+    unsigned char* moov = NULL;
+    unsigned char* copy = NULL;
+    size_t mended = 0;
+    if (GetFileSizeEx(in, &size) &&
+        FindMp4Moov(ReadFromFile, &in, static_cast<Mp4Offset>(size.QuadPart), &layout) &&
+        layout.MoovSize <= kMaxMoovBytes) {
+        size_t moovSize = static_cast<size_t>(layout.MoovSize);
+        moov = static_cast<unsigned char*>(HeapAlloc(heap, 0, moovSize + kMp4MaxGrowth));
+        if (moov != NULL && ReadMp4Bytes(ReadFromFile, &in, layout.MoovAt, moov, moovSize)) {
+            int result = MendMp4Moov(&layout, moov, moovSize + kMp4MaxGrowth, ReadFromFile, &in,
+                                     &mended);
+            if (result == kMp4NotNeeded)
+                outcome = kMendNotNeeded;
+            else if (result == kMp4Mended)
+                copy = static_cast<unsigned char*>(HeapAlloc(heap, 0, kCopyBytes));
+        }
+    }
+    if (copy != NULL) {
+        char temp[kPathTextCap];
+        HANDLE out = CreateBeside(path, temp, sizeof temp);
+        if (out != INVALID_HANDLE_VALUE) {
+            bool written = WriteMendedMp4(&layout, moov, mended, ReadFromFile, &in, WriteToFile,
+                                          &out, copy, kCopyBytes) &&
+                           FlushFileBuffers(out);
+            written = CloseHandle(out) && written;
+            // The original is replaced only once closed.
+            CloseHandle(in);
+            in = INVALID_HANDLE_VALUE;
+            if (written &&
+                MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                outcome = kMendMended;
+            else
+                DeleteFileA(temp);
+        }
+        HeapFree(heap, 0, copy);
+    }
+    if (moov != NULL)
+        HeapFree(heap, 0, moov);
+    if (in != INVALID_HANDLE_VALUE)
+        CloseHandle(in);
+    return outcome;
+}
+
+HANDLE StartMp4Mend(const char* path)
+{
+    size_t length = strlen(path) + 1;
+    char* copy = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, length));
+    if (copy == NULL)
+        return NULL;
+    CopyText(copy, length, path);
+    HANDLE thread = CreateThread(NULL, kMendStackBytes, MendThread, copy,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, NULL);
+    if (thread == NULL)
+        HeapFree(GetProcessHeap(), 0, copy);
+    return thread;
+}
+
+int Mp4MendOutcome(HANDLE mend)
+{
+    DWORD code = STILL_ACTIVE;
+    if (!GetExitCodeThread(mend, &code) || code == STILL_ACTIVE || code > kMendLeftAsWritten)
+        return kMendLeftAsWritten;
+    return static_cast<int>(code);
+}
