@@ -31,7 +31,7 @@ Mp4Offset Get64(const unsigned char* p)
     return static_cast<Mp4Offset>(Get32(p)) << 32 | Get32(p + 4);
 }
 
-void Put32(unsigned char* p, Mp4Offset v)
+void Put32(unsigned char* p, unsigned long v)
 {
     for (int i = 3; i >= 0; --i, v >>= 8)
         p[i] = static_cast<unsigned char>(v);
@@ -39,8 +39,8 @@ void Put32(unsigned char* p, Mp4Offset v)
 
 void Put64(unsigned char* p, Mp4Offset v)
 {
-    Put32(p, v >> 32);
-    Put32(p + 4, v & kMax32);
+    Put32(p, static_cast<unsigned long>(v >> 32));
+    Put32(p + 4, static_cast<unsigned long>(v));
 }
 
 // Whether type is one of the four-character codes run together in list.
@@ -81,27 +81,16 @@ bool BoxAt(const unsigned char* m, size_t at, size_t end, Box* box)
     return true;
 }
 
+// The boxes from moov down to a track's tables, and the tables read.
+enum { kInMoov, kInTrak, kInMdia, kInMinf, kInStbl, kInUdta, kInMeta };
+const char kInner[] = "trakmdiaminfstbl";  // the box each of the first levels leads into
 enum { kStsd, kStts, kStss, kStsc, kStsz, kStco, kCo64, kTables };
 const char kTableCodes[] = "stsdsttsstssstscstszstcoco64";
-
-struct Track {
-    Box Trak, Mdia, Minf, Stbl;
-    Box Table[kTables];
-    Code Handler;
-};
-
-struct Moov {
-    unsigned char* Bytes;
-    size_t Size;
-    int TrackCount;
-    Track Tracks[kMp4MaxTracks];
-};
 
 // The containers walked and the boxes each may hold: what VLC writes and
 // boxes that hold no file offsets. Anything else (fragments, sample
 // auxiliary offsets, item locations) may point into the file and leaves it
 // alone. User data may hold anything but a meta box of other kinds.
-enum { kInMoov, kInTrak, kInMdia, kInMinf, kInStbl, kInUdta, kInMeta };
 const char* const kAllowed[] = {
     "mvhdiodstrakudtafreeskip",
     "tkhdtrefedtsmdiaudtafreeskip",
@@ -112,15 +101,18 @@ const char* const kAllowed[] = {
     "hdlrilstkeysfreeskip",
 };
 
-bool Walk(Moov* moov, const Box& parent, int level, Track* track);
+struct Track {
+    Box Path[4];  // trak, mdia, minf, stbl
+    Box Table[kTables];
+    Code Handler;
+};
 
-bool Enter(Moov* moov, const Box& box, Box* slot, int level, Track* track)
-{
-    if (slot->Size != 0)
-        return false;  // twice in one box
-    *slot = box;
-    return Walk(moov, box, level, track);
-}
+struct Moov {
+    unsigned char* Bytes;
+    int TrackCount;
+    Track Tracks[kMp4MaxTracks];
+    Mp4Offset Largest32;  // the largest chunk offset of a 32-bit table
+};
 
 bool Walk(Moov* moov, const Box& parent, int level, Track* track)
 {
@@ -139,24 +131,22 @@ bool Walk(Moov* moov, const Box& parent, int level, Track* track)
         Code type = box.Type;
         if (kAllowed[level] != NULL && !Listed(kAllowed[level], type))
             return false;
-        bool ok = true;
+        int inner = -1;
         if (type == Fourcc("udta") && level != kInUdta) {
-            ok = Walk(moov, box, kInUdta, track);
+            inner = kInUdta;
         } else if (type == Fourcc("meta") && level == kInUdta) {
-            ok = Walk(moov, box, kInMeta, track);
-        } else if (level == kInMoov && type == Fourcc("trak")) {
-            if (moov->TrackCount == kMp4MaxTracks)
-                return false;
-            Track* t = &moov->Tracks[moov->TrackCount++];
-            memset(t, 0, sizeof *t);
-            t->Trak = box;
-            ok = Walk(moov, box, kInTrak, t);
-        } else if (level == kInTrak && type == Fourcc("mdia")) {
-            ok = Enter(moov, box, &track->Mdia, kInMdia, track);
-        } else if (level == kInMdia && type == Fourcc("minf")) {
-            ok = Enter(moov, box, &track->Minf, kInMinf, track);
-        } else if (level == kInMinf && type == Fourcc("stbl")) {
-            ok = Enter(moov, box, &track->Stbl, kInStbl, track);
+            inner = kInMeta;
+        } else if (level < kInStbl && type == Fourcc(kInner + 4 * level)) {
+            if (level == kInMoov) {
+                if (moov->TrackCount == kMp4MaxTracks)
+                    return false;
+                track = &moov->Tracks[moov->TrackCount++];
+                memset(track, 0, sizeof *track);
+            } else if (track->Path[level].Size != 0) {
+                return false;  // twice in one box
+            }
+            track->Path[level] = box;
+            inner = level + 1;
         } else if (level == kInMdia && type == Fourcc("hdlr")) {
             // A full box, then a pre-defined field, then the handler's type.
             if (box.Size - box.Head < 12 || track->Handler != 0)
@@ -171,7 +161,7 @@ bool Walk(Moov* moov, const Box& parent, int level, Track* track)
                 }
             }
         }
-        if (!ok)
+        if (inner >= 0 && !Walk(moov, box, inner, track))
             return false;
         at += box.Size;
     }
@@ -188,113 +178,13 @@ bool Entries(const unsigned char* m, const Box& box, size_t skip, size_t width,
         return false;
     *count = Get32(m + box.At + box.Head + 4 + skip);
     *first = box.At + box.Head + 8 + skip;
-    size_t rest = body - 8 - skip;
-    return width == 0 ? rest == 0 : rest % width == 0 && rest / width == *count;
+    return static_cast<Mp4Offset>(*count) * width == body - 8 - skip;
 }
 
-struct Samples {
-    unsigned long Count;
-    unsigned long Fixed;  // every sample's size, or 0 when the table gives them
-    size_t Sizes;         // the table's first entry
-};
-
-bool ReadSamples(const unsigned char* m, const Track& t, Samples* s)
+// The chunk-offset table of a track, which has one of the two kinds.
+const Box& ChunkTable(const Track& t)
 {
-    const Box& stsz = t.Table[kStsz];
-    if (stsz.Size - stsz.Head < 12)
-        return false;
-    s->Fixed = Get32(m + stsz.At + stsz.Head + 4);
-    size_t first;
-    if (!Entries(m, stsz, 4, s->Fixed != 0 ? 0 : 4, &s->Count, &first))
-        return false;
-    s->Sizes = first;
-    return true;
-}
-
-// Called for each sample in order, with its index from 0; false stops the
-// walk, which then fails.
-typedef bool (*SampleVisitor)(void* context, unsigned long index, Mp4Offset at,
-                              unsigned long size);
-
-// Walks a track's chunks: every chunk lies inside an mdat's payload, and
-// the chunks hold exactly the track's samples.
-bool WalkSamples(const Moov& moov, const Track& t, const Mp4Layout& layout, SampleVisitor visit,
-                 void* context)
-{
-    const unsigned char* m = moov.Bytes;
-    Samples samples;
-    unsigned long runs, chunks;
-    size_t runAt, chunkAt;
-    bool wide = t.Table[kCo64].Size != 0;
-    if (!ReadSamples(m, t, &samples) ||
-        !Entries(m, t.Table[kStsc], 0, 12, &runs, &runAt) ||
-        !Entries(m, wide ? t.Table[kCo64] : t.Table[kStco], 0, wide ? 8 : 4, &chunks, &chunkAt))
-        return false;
-    for (unsigned long r = 0; r < runs; ++r) {
-        unsigned long firstChunk = Get32(m + runAt + 12 * r);
-        if ((r == 0 ? firstChunk != 1 : firstChunk <= Get32(m + runAt + 12 * (r - 1))) ||
-            firstChunk > chunks || Get32(m + runAt + 12 * r + 4) == 0)
-            return false;
-    }
-    if (runs == 0 && chunks != 0)
-        return false;
-    unsigned long sample = 0, run = 0;
-    for (unsigned long c = 0; c < chunks; ++c) {
-        if (run + 1 < runs && Get32(m + runAt + 12 * (run + 1)) == c + 1)
-            ++run;
-        unsigned long perChunk = Get32(m + runAt + 12 * run + 4);
-        if (perChunk > samples.Count - sample)
-            return false;
-        Mp4Offset at = wide ? Get64(m + chunkAt + 8 * c) : Get32(m + chunkAt + 4 * c);
-        int d = 0;
-        while (d < layout.MdatCount && !(at >= layout.MdatStart[d] && at <= layout.MdatEnd[d]))
-            ++d;
-        if (d == layout.MdatCount)
-            return false;
-        Mp4Offset room = layout.MdatEnd[d] - at;
-        if (samples.Fixed != 0 && visit == NULL) {
-            if (perChunk > room / samples.Fixed)
-                return false;
-            sample += perChunk;
-            continue;
-        }
-        for (unsigned long k = 0; k < perChunk; ++k, ++sample) {
-            unsigned long size =
-                samples.Fixed != 0 ? samples.Fixed : Get32(m + samples.Sizes + 4 * sample);
-            if (size > room || (visit != NULL && !visit(context, sample, at, size)))
-                return false;
-            at += size;
-            room -= size;
-        }
-    }
-    return sample == samples.Count;
-}
-
-// The length of a sample's NAL units' length fields, from the first sample
-// description, which must be H.264 with its configuration (avcC); 0 when it
-// is not.
-unsigned NalLengthSize(const unsigned char* m, const Box& stsd)
-{
-    // A full box and the count, then the descriptions; a visual one has 78
-    // bytes of fields before the boxes it holds.
-    size_t end = stsd.At + stsd.Size;
-    Box entry, box;
-    if (stsd.Size - stsd.Head < 8 || Get32(m + stsd.At + stsd.Head + 4) == 0 ||
-        !BoxAt(m, stsd.At + stsd.Head + 8, end, &entry) || entry.Type != Fourcc("avc1") ||
-        entry.Size - entry.Head < 78)
-        return 0;
-    size_t entryEnd = entry.At + entry.Size;
-    for (size_t at = entry.At + entry.Head + 78; at < entryEnd; at += box.Size) {
-        if (!BoxAt(m, at, entryEnd, &box))
-            return 0;
-        if (box.Type == Fourcc("avcC")) {
-            const unsigned char* c = m + box.At + box.Head;
-            if (box.Size - box.Head < 7 || c[0] != 1 || (c[4] & 3) == 2)
-                return 0;
-            return (c[4] & 3) + 1u;
-        }
-    }
-    return 0;
+    return t.Table[kCo64].Size != 0 ? t.Table[kCo64] : t.Table[kStco];
 }
 
 enum { kSliceIdr, kSliceOther, kSliceBad };
@@ -309,7 +199,7 @@ struct FrameReader {
 // headers; kSliceBad when the units do not fill the frame or hold no slice.
 int FirstSlice(const FrameReader& r, Mp4Offset at, unsigned long size)
 {
-    Mp4Offset left = size;
+    unsigned long left = size;
     for (int n = 0; n < kMaxNalsBeforeSlice; ++n) {
         unsigned char head[5];
         if (left < r.LengthSize + 1u || !ReadMp4Bytes(r.Read, r.Context, at, head, r.LengthSize + 1))
@@ -317,67 +207,108 @@ int FirstSlice(const FrameReader& r, Mp4Offset at, unsigned long size)
         unsigned long length = 0;
         for (unsigned i = 0; i < r.LengthSize; ++i)
             length = length << 8 | head[i];
-        unsigned type = head[r.LengthSize] & 0x1F;
-        if (length == 0 || length > left - r.LengthSize || (head[r.LengthSize] & 0x80) != 0)
+        unsigned char nal = head[r.LengthSize];
+        if (length == 0 || length > left - r.LengthSize || (nal & 0x80) != 0)
             return kSliceBad;
-        if (type >= 1 && type <= 5)
-            return type == 5 ? kSliceIdr : kSliceOther;
+        if ((nal & 0x1F) >= 1 && (nal & 0x1F) <= 5)
+            return (nal & 0x1F) == 5 ? kSliceIdr : kSliceOther;
         at += r.LengthSize + length;
         left -= r.LengthSize + length;
     }
     return kSliceBad;
 }
 
-// Without a table every frame counts as a sync sample: frame 1 may be
-// listed alone only when it is the track's one IDR frame.
-bool OnlyFirstIsIdr(void* context, unsigned long index, Mp4Offset at, unsigned long size)
-{
-    int slice = FirstSlice(*static_cast<const FrameReader*>(context), at, size);
-    return slice == (index == 0 ? kSliceIdr : kSliceOther);
-}
+struct Frame {
+    Mp4Offset At;
+    unsigned long Size;
+};
 
-void GrowBox(unsigned char* m, const Box& box, size_t growth)
+// Walks a track's chunks: every chunk lies inside the mdat's payload, and
+// the chunks hold exactly the track's samples, whose count goes to *count
+// and the first to *first. With scan, every sample after the first must
+// have a slice that is not IDR: without a table every frame counts as a
+// sync sample, so frame 1 may be listed alone only when it is the one IDR
+// frame.
+bool WalkSamples(Moov* moov, const Track& t, const Mp4Layout& layout, const FrameReader* scan,
+                 unsigned long* count, Frame* first)
 {
-    if (box.Head == 16)
-        Put64(m + box.At + 8, box.Size + static_cast<Mp4Offset>(growth));
-    else
-        Put32(m + box.At, box.Size + static_cast<Mp4Offset>(growth));
-}
-
-// Moves the chunk offsets at or past from by growth; with apply false,
-// only whether they all still fit.
-bool MoveChunks(Moov* moov, Mp4Offset from, size_t growth, bool apply)
-{
-    unsigned char* m = moov->Bytes;
-    for (int i = 0; i < moov->TrackCount; ++i) {
-        const Track& t = moov->Tracks[i];
-        bool wide = t.Table[kCo64].Size != 0;
-        unsigned long chunks;
-        size_t at;
-        if (!Entries(m, wide ? t.Table[kCo64] : t.Table[kStco], 0, wide ? 8 : 4, &chunks, &at))
+    const unsigned char* m = moov->Bytes;
+    const Box& stsz = t.Table[kStsz];
+    const Box& table = ChunkTable(t);
+    bool wide = table.Type == Fourcc("co64");
+    unsigned long fixed, samples, runs, chunks;
+    size_t sizeAt, runAt, chunkAt;
+    if (stsz.Size - stsz.Head < 12)
+        return false;
+    fixed = Get32(m + stsz.At + stsz.Head + 4);
+    if (!Entries(m, stsz, 4, fixed != 0 ? 0 : 4, &samples, &sizeAt) ||
+        !Entries(m, t.Table[kStsc], 0, 12, &runs, &runAt) ||
+        !Entries(m, table, 0, wide ? 8 : 4, &chunks, &chunkAt) || (runs == 0 && chunks != 0))
+        return false;
+    for (unsigned long r = 0; r < runs; ++r) {
+        unsigned long firstChunk = Get32(m + runAt + 12 * r);
+        if ((r == 0 ? firstChunk != 1 : firstChunk <= Get32(m + runAt + 12 * (r - 1))) ||
+            firstChunk > chunks || Get32(m + runAt + 12 * r + 4) == 0)
             return false;
-        for (unsigned long c = 0; c < chunks; ++c) {
-            unsigned char* p = m + at + (wide ? 8 : 4) * static_cast<size_t>(c);
-            Mp4Offset v = wide ? Get64(p) : Get32(p);
-            if (v < from)
-                continue;
-            if (v > (wide ? ~0ull : kMax32) - growth)
+    }
+    *count = samples;
+    unsigned long sample = 0, run = 0;
+    for (unsigned long c = 0; c < chunks; ++c) {
+        if (run + 1 < runs && Get32(m + runAt + 12 * (run + 1)) == c + 1)
+            ++run;
+        unsigned long perChunk = Get32(m + runAt + 12 * run + 4);
+        Mp4Offset at = wide ? Get64(m + chunkAt + 8 * c) : Get32(m + chunkAt + 4 * c);
+        if (perChunk > samples - sample || at < layout.MdatStart || at > layout.MdatEnd)
+            return false;
+        if (!wide && at > moov->Largest32)
+            moov->Largest32 = at;
+        Mp4Offset room = layout.MdatEnd - at;
+        if (fixed != 0 && scan == NULL) {
+            if (static_cast<Mp4Offset>(perChunk) * fixed > room)
                 return false;
-            if (apply) {
-                if (wide)
-                    Put64(p, v + growth);
-                else
-                    Put32(p, v + growth);
+            if (sample == 0) {
+                first->At = at;
+                first->Size = fixed;
             }
+            sample += perChunk;
+            continue;
+        }
+        for (unsigned long k = 0; k < perChunk; ++k, ++sample) {
+            unsigned long size = fixed != 0 ? fixed : Get32(m + sizeAt + 4 * sample);
+            if (size > room || (scan != NULL && sample > 0 && FirstSlice(*scan, at, size) != kSliceOther))
+                return false;
+            if (sample == 0) {
+                first->At = at;
+                first->Size = size;
+            }
+            at += size;
+            room -= size;
         }
     }
-    return true;
+    return sample == samples;
 }
 
-void Shift(Box* box, size_t from, size_t growth)
+// The length of a sample's NAL units' length fields, from the first sample
+// description, which must be H.264 with its configuration (avcC); 0 when it
+// is not.
+unsigned NalLengthSize(const unsigned char* m, const Box& stsd)
 {
-    if (box->Size != 0 && box->At >= from)
-        box->At += growth;
+    // A full box and the count, then the descriptions; a visual one has 78
+    // bytes of fields before the boxes it holds.
+    Box entry, box;
+    if (stsd.Size - stsd.Head < 8 || Get32(m + stsd.At + stsd.Head + 4) == 0 ||
+        !BoxAt(m, stsd.At + stsd.Head + 8, stsd.At + stsd.Size, &entry) ||
+        entry.Type != Fourcc("avc1") || entry.Size - entry.Head < 78)
+        return 0;
+    size_t end = entry.At + entry.Size;
+    for (size_t at = entry.At + entry.Head + 78; at < end; at += box.Size) {
+        if (!BoxAt(m, at, end, &box))
+            return 0;
+        const unsigned char* c = m + box.At + box.Head;
+        if (box.Type == Fourcc("avcC"))
+            return box.Size - box.Head < 7 || c[0] != 1 || (c[4] & 3) == 2 ? 0 : (c[4] & 3) + 1u;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -400,8 +331,7 @@ bool FindMp4Moov(Mp4Reader read, void* context, Mp4Offset fileSize, Mp4Layout* l
 {
     memset(layout, 0, sizeof *layout);
     layout->FileSize = fileSize;
-    Mp4Offset at = 0;
-    for (int n = 0; at < fileSize; ++n) {
+    for (Mp4Offset at = 0; at < fileSize;) {
         unsigned char head[16];
         Mp4Offset left = fileSize - at;
         size_t want = left < 16 ? static_cast<size_t>(left) : 16;
@@ -410,15 +340,13 @@ bool FindMp4Moov(Mp4Reader read, void* context, Mp4Offset fileSize, Mp4Layout* l
         Mp4Offset size = Get32(head);
         Mp4Offset headSize = 8;
         if (size == 1) {
-            if (want < 16)
-                return false;
-            size = Get64(head + 8);
+            size = want < 16 ? 0 : Get64(head + 8);
             headSize = 16;
         } else if (size == 0) {
             size = left;  // to the file's end
         }
         Code type = Get32(head + 4);
-        if (size < headSize || size > left || (n == 0) != (type == Fourcc("ftyp")))
+        if (size < headSize || size > left || (at == 0) != (type == Fourcc("ftyp")))
             return false;
         if (type == Fourcc("moov")) {
             if (layout->MoovSize != 0)
@@ -426,117 +354,119 @@ bool FindMp4Moov(Mp4Reader read, void* context, Mp4Offset fileSize, Mp4Layout* l
             layout->MoovAt = at;
             layout->MoovSize = size;
         } else if (type == Fourcc("mdat")) {
-            if (layout->MdatCount == kMp4MaxMdats)
+            if (layout->MdatEnd != 0)
                 return false;
-            layout->MdatStart[layout->MdatCount] = at + headSize;
-            layout->MdatEnd[layout->MdatCount++] = at + size;
-        } else if (type != Fourcc("ftyp") && !Listed("freeskipwide", type)) {
+            layout->MdatStart = at + headSize;
+            layout->MdatEnd = at + size;
+        } else if (at != 0 && !Listed("freeskipwide", type)) {
             return false;
         }
         at += size;
     }
-    return layout->MoovSize != 0;
+    return layout->MoovSize != 0 && layout->MdatEnd != 0;
 }
 
 int MendMp4Moov(const Mp4Layout* layout, unsigned char* bytes, size_t cap, Mp4Reader read,
                 void* context, size_t* mendedSize)
 {
     *mendedSize = 0;
-    if (cap < kMp4MaxGrowth || layout->MoovSize > cap - kMp4MaxGrowth)
+    // So that no box, grown, needs more than its 32-bit size.
+    if (cap < kMp4MaxGrowth || layout->MoovSize > cap - kMp4MaxGrowth ||
+        layout->MoovSize > kMax32 - kMp4MaxGrowth)
         return kMp4LeftAlone;
     size_t size = static_cast<size_t>(layout->MoovSize);
     Moov moov;
     moov.Bytes = bytes;
-    moov.Size = size;
     moov.TrackCount = 0;
+    moov.Largest32 = 0;
     Box top;
     if (!BoxAt(bytes, 0, size, &top) || top.Type != Fourcc("moov") || top.Size != size ||
         !Walk(&moov, top, kInMoov, NULL))
         return kMp4LeftAlone;
 
     Track* video = NULL;
+    FrameReader frames = {read, context, 0};
+    unsigned long count = 0;
+    Frame first = {0, 0};
     for (int i = 0; i < moov.TrackCount; ++i) {
         Track& t = moov.Tracks[i];
-        if (t.Stbl.Size == 0 || t.Table[kStsd].Size == 0 || t.Table[kStsc].Size == 0 ||
-            t.Table[kStsz].Size == 0 || (t.Table[kStco].Size != 0) == (t.Table[kCo64].Size != 0) ||
-            !WalkSamples(moov, t, *layout, NULL, NULL))
-            return kMp4LeftAlone;
-        if (t.Handler == Fourcc("vide")) {
-            if (video != NULL)
+        bool isVideo = t.Handler == Fourcc("vide");
+        if (isVideo) {
+            frames.LengthSize = NalLengthSize(bytes, t.Table[kStsd]);
+            if (video != NULL || frames.LengthSize == 0 || t.Table[kStts].Size == 0)
                 return kMp4LeftAlone;
             video = &t;
         }
+        // A missing table fails the walk.
+        unsigned long samples;
+        Frame start = {0, 0};
+        if ((t.Table[kStco].Size != 0 && t.Table[kCo64].Size != 0) ||
+            !WalkSamples(&moov, t, *layout, isVideo && t.Table[kStss].Size == 0 ? &frames : NULL,
+                         &samples, &start))
+            return kMp4LeftAlone;
+        if (isVideo) {
+            count = samples;
+            first = start;
+        }
     }
-    if (video == NULL || video->Table[kStts].Size == 0)
-        return kMp4LeftAlone;
-
-    FrameReader frames = {read, context, NalLengthSize(bytes, video->Table[kStsd])};
-    Samples samples;
-    if (frames.LengthSize == 0 || !ReadSamples(bytes, *video, &samples) || samples.Count == 0)
+    if (video == NULL)
         return kMp4LeftAlone;
 
     Box* stss = &video->Table[kStss];
-    size_t growth, insertAt;
+    const Box& stts = video->Table[kStts];
+    size_t growth = kMp4MaxGrowth;
+    size_t insertAt = stts.At + stts.Size;  // where VLC puts the table
     if (stss->Size != 0) {
-        unsigned long count;
-        size_t first;
-        if (!Entries(bytes, *stss, 0, 4, &count, &first))
+        unsigned long listed;
+        if (!Entries(bytes, *stss, 0, 4, &listed, &insertAt))
             return kMp4LeftAlone;
-        for (unsigned long i = 0; i < count; ++i) {
-            unsigned long entry = Get32(bytes + first + 4 * i);
-            if (entry == 0 || entry > samples.Count ||
-                (i > 0 && entry <= Get32(bytes + first + 4 * (i - 1))))
+        for (unsigned long i = 0; i < listed; ++i) {
+            unsigned long entry = Get32(bytes + insertAt + 4 * i);
+            if (entry == 0 || entry > count || (i > 0 && entry <= Get32(bytes + insertAt + 4 * i - 4)))
                 return kMp4LeftAlone;
         }
-        if (count > 0 && Get32(bytes + first) == 1)
+        if (listed > 0 && Get32(bytes + insertAt) == 1)
             return kMp4NotNeeded;
-        // The first frame's place and size, which the walk has checked.
-        bool wide = video->Table[kCo64].Size != 0;
-        const Box& chunks = wide ? video->Table[kCo64] : video->Table[kStco];
-        size_t offsets = chunks.At + chunks.Head + 8;
-        Mp4Offset at = wide ? Get64(bytes + offsets) : Get32(bytes + offsets);
-        unsigned long frameSize = samples.Fixed != 0 ? samples.Fixed : Get32(bytes + samples.Sizes);
-        if (FirstSlice(frames, at, frameSize) != kSliceIdr)
-            return kMp4LeftAlone;
         growth = 4;
-        insertAt = first;
-    } else {
-        if (!WalkSamples(moov, *video, *layout, OnlyFirstIsIdr, &frames))
-            return kMp4LeftAlone;
-        growth = kMp4MaxGrowth;
-        const Box& stts = video->Table[kStts];
-        insertAt = stts.At + stts.Size;  // where VLC puts the table
     }
-
-    // Every change is known to fit before the first is made.
-    Mp4Offset from = layout->MoovAt + insertAt;
-    if (!MoveChunks(&moov, from, growth, false))
+    // Chunk offsets move when the media data follows the moov. A track
+    // without frames has no first one to be IDR.
+    bool move = layout->MdatStart > layout->MoovAt;
+    if (FirstSlice(frames, first.At, first.Size) != kSliceIdr ||
+        (move && moov.Largest32 + growth > kMax32))
         return kMp4LeftAlone;
-    const Box* grown[] = {&top, &video->Trak, &video->Mdia, &video->Minf, &video->Stbl, stss};
-    for (const Box* box : grown) {
-        if (box->Size != 0 && box->Head == 8 && box->Size + static_cast<Mp4Offset>(growth) > kMax32)
-            return kMp4LeftAlone;
-    }
 
     memmove(bytes + insertAt + growth, bytes + insertAt, size - insertAt);
     if (stss->Size != 0) {
         Put32(bytes + insertAt, 1);
-        size_t count = stss->At + stss->Head + 4;
-        Put32(bytes + count, Get32(bytes + count) + 1);
+        size_t listed = stss->At + stss->Head + 4;
+        Put32(bytes + listed, Get32(bytes + listed) + 1);
     } else {
         static const unsigned char kTable[kMp4MaxGrowth] = {
             0, 0, 0, kMp4MaxGrowth, 's', 't', 's', 's', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1};
         memcpy(bytes + insertAt, kTable, sizeof kTable);
     }
+    const Box* grown[] = {&top, &video->Path[0], &video->Path[1], &video->Path[2], &video->Path[3], stss};
     for (const Box* box : grown) {
-        if (box->Size != 0)
-            GrowBox(bytes, *box, growth);
+        if (box->Size == 0)
+            continue;
+        if (box->Head == 16)
+            Put64(bytes + box->At + 8, box->Size + static_cast<Mp4Offset>(growth));
+        else
+            Put32(bytes + box->At, static_cast<unsigned long>(box->Size + growth));
     }
-    for (int i = 0; i < moov.TrackCount; ++i) {
-        Shift(&moov.Tracks[i].Table[kStco], insertAt, growth);
-        Shift(&moov.Tracks[i].Table[kCo64], insertAt, growth);
+    for (int i = 0; move && i < moov.TrackCount; ++i) {
+        const Box& table = ChunkTable(moov.Tracks[i]);
+        bool wide = table.Type == Fourcc("co64");
+        size_t at = table.At + (table.At >= insertAt ? growth : 0) + table.Head + 8;
+        size_t end = at + (table.Size - table.Head - 8);
+        for (; at < end; at += wide ? 8 : 4) {
+            if (wide)
+                Put64(bytes + at, Get64(bytes + at) + growth);
+            else
+                Put32(bytes + at, Get32(bytes + at) + static_cast<unsigned long>(growth));
+        }
     }
-    MoveChunks(&moov, from, growth, true);
     *mendedSize = size + growth;
     return kMp4Mended;
 }
@@ -545,20 +475,20 @@ bool WriteMendedMp4(const Mp4Layout* layout, const unsigned char* moov, size_t m
                     Mp4Reader read, void* readContext, Mp4Writer write, void* writeContext,
                     unsigned char* buffer, size_t cap)
 {
-    if (cap == 0)
-        return false;
     // The bytes before the moov, the moov, the bytes after it.
-    Mp4Offset from[2] = {0, layout->MoovAt + layout->MoovSize};
-    Mp4Offset to[2] = {layout->MoovAt, layout->FileSize};
+    Mp4Offset from = 0, to = layout->MoovAt;
     for (int part = 0; part < 2; ++part) {
-        if (part == 1 && !write(writeContext, moov, moovSize))
-            return false;
-        for (Mp4Offset at = from[part]; at < to[part];) {
-            size_t n = to[part] - at < cap ? static_cast<size_t>(to[part] - at) : cap;
-            if (!ReadMp4Bytes(read, readContext, at, buffer, n) || !write(writeContext, buffer, n))
+        while (from < to) {
+            size_t n = to - from < cap ? static_cast<size_t>(to - from) : cap;
+            if (n == 0 || !ReadMp4Bytes(read, readContext, from, buffer, n) ||
+                !write(writeContext, buffer, n))
                 return false;
-            at += n;
+            from += n;
         }
+        if (part == 0 && !write(writeContext, moov, moovSize))
+            return false;
+        from = layout->MoovAt + layout->MoovSize;
+        to = layout->FileSize;
     }
     return true;
 }

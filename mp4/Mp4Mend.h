@@ -22,7 +22,6 @@ typedef bool (*Mp4Writer)(void* context, const unsigned char* data, size_t size)
 
 enum {
     kMp4MaxGrowth = 20,  // a sync-sample table made anew
-    kMp4MaxMdats = 8,
     kMp4MaxTracks = 16
 };
 
@@ -37,9 +36,8 @@ struct Mp4Layout {
     Mp4Offset FileSize;
     Mp4Offset MoovAt;    // the moov box, header included
     Mp4Offset MoovSize;
-    int MdatCount;
-    Mp4Offset MdatStart[kMp4MaxMdats];  // each mdat's payload, its header left out
-    Mp4Offset MdatEnd[kMp4MaxMdats];
+    Mp4Offset MdatStart;  // the mdat's payload, its header left out
+    Mp4Offset MdatEnd;
 };
 
 // Reads exactly size bytes from offset, asking read as often as it needs.
@@ -47,8 +45,8 @@ bool ReadMp4Bytes(Mp4Reader read, void* context, Mp4Offset offset, unsigned char
                   size_t size);
 
 // Walks the top-level boxes of a file of fileSize bytes. True when they fill
-// it exactly and are ftyp first, then one moov, at most kMp4MaxMdats mdat and
-// any free, skip or wide boxes, and nothing else.
+// it exactly and are ftyp first, then one moov and one mdat in either order
+// and any free, skip or wide boxes, and nothing else.
 bool FindMp4Moov(Mp4Reader read, void* context, Mp4Offset fileSize, Mp4Layout* layout);
 
 // moov holds the layout's MoovSize bytes of the moov box, in a buffer of cap

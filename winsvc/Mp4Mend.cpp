@@ -44,25 +44,17 @@ HANDLE CreateBeside(const char* path, char* temp, size_t cap)
     if (length == 0 || length >= cap || name == NULL ||
         static_cast<size_t>(name - temp) + sizeof suffix > cap)
         return INVALID_HANDLE_VALUE;
-    DWORD tag = GetTickCount() ^ (GetCurrentThreadId() << 16);
-    for (int attempt = 0; attempt < 16; ++attempt, ++tag) {
-        for (int i = 0; i < 8; ++i)
-            suffix[4 + i] = "0123456789abcdef"[(tag >> (28 - 4 * i)) & 15];
-        memcpy(name, suffix, sizeof suffix);
-        HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, NULL);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
-            return file;
-    }
-    return INVALID_HANDLE_VALUE;
+    DWORD tag = GetTickCount() ^ GetCurrentThreadId() << 16;
+    for (int i = 0; i < 8; ++i, tag <<= 4)
+        suffix[4 + i] = "0123456789abcdef"[tag >> 28];
+    memcpy(name, suffix, sizeof suffix);
+    return CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, NULL);
 }
 
-DWORD WINAPI MendThread(void* parameter)
+DWORD WINAPI MendThread(void* path)
 {
-    char* path = static_cast<char*>(parameter);
-    int outcome = MendMp4File(path);
-    HeapFree(GetProcessHeap(), 0, path);
-    return static_cast<DWORD>(outcome);
+    return static_cast<DWORD>(MendMp4File(static_cast<const char*>(path)));
 }
 
 }  // namespace
@@ -73,48 +65,41 @@ int MendMp4File(const char* path)
                             FILE_ATTRIBUTE_NORMAL, NULL);
     if (in == INVALID_HANDLE_VALUE)
         return kMendLeftAsWritten;
-    HANDLE heap = GetProcessHeap();
     int outcome = kMendLeftAsWritten;
     LARGE_INTEGER size;
     Mp4Layout layout;
     unsigned char* moov = NULL;
-    unsigned char* copy = NULL;
-    size_t mended = 0;
+    size_t mended = 0, moovSize = 0;
+    // One block: the moov, room for it to grow, then the copy's buffer.
     if (GetFileSizeEx(in, &size) &&
         FindMp4Moov(ReadFromFile, &in, static_cast<Mp4Offset>(size.QuadPart), &layout) &&
         layout.MoovSize <= kMaxMoovBytes) {
-        size_t moovSize = static_cast<size_t>(layout.MoovSize);
-        moov = static_cast<unsigned char*>(HeapAlloc(heap, 0, moovSize + kMp4MaxGrowth));
-        if (moov != NULL && ReadMp4Bytes(ReadFromFile, &in, layout.MoovAt, moov, moovSize)) {
-            int result = MendMp4Moov(&layout, moov, moovSize + kMp4MaxGrowth, ReadFromFile, &in,
-                                     &mended);
-            if (result == kMp4NotNeeded)
-                outcome = kMendNotNeeded;
-            else if (result == kMp4Mended)
-                copy = static_cast<unsigned char*>(HeapAlloc(heap, 0, kCopyBytes));
-        }
+        moovSize = static_cast<size_t>(layout.MoovSize);
+        moov = static_cast<unsigned char*>(
+            HeapAlloc(GetProcessHeap(), 0, moovSize + kMp4MaxGrowth + kCopyBytes));
     }
-    if (copy != NULL) {
-        char temp[kPathTextCap];
-        HANDLE out = CreateBeside(path, temp, sizeof temp);
-        if (out != INVALID_HANDLE_VALUE) {
-            bool written = WriteMendedMp4(&layout, moov, mended, ReadFromFile, &in, WriteToFile,
-                                          &out, copy, kCopyBytes) &&
-                           FlushFileBuffers(out);
-            written = CloseHandle(out) && written;
-            // The original is replaced only once closed.
-            CloseHandle(in);
-            in = INVALID_HANDLE_VALUE;
-            if (written &&
-                MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-                outcome = kMendMended;
-            else
-                DeleteFileA(temp);
-        }
-        HeapFree(heap, 0, copy);
+    int result = kMp4LeftAlone;
+    if (moov != NULL && ReadMp4Bytes(ReadFromFile, &in, layout.MoovAt, moov, moovSize))
+        result = MendMp4Moov(&layout, moov, moovSize + kMp4MaxGrowth, ReadFromFile, &in, &mended);
+    if (result == kMp4NotNeeded)
+        outcome = kMendNotNeeded;
+    char temp[kPathTextCap];
+    HANDLE out = result == kMp4Mended ? CreateBeside(path, temp, sizeof temp) : INVALID_HANDLE_VALUE;
+    if (out != INVALID_HANDLE_VALUE) {
+        bool written = WriteMendedMp4(&layout, moov, mended, ReadFromFile, &in, WriteToFile, &out,
+                                      moov + moovSize + kMp4MaxGrowth, kCopyBytes) &&
+                       FlushFileBuffers(out);
+        written = CloseHandle(out) && written;
+        // The original is replaced only once closed.
+        CloseHandle(in);
+        in = INVALID_HANDLE_VALUE;
+        if (written && MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            outcome = kMendMended;
+        else
+            DeleteFileA(temp);
     }
     if (moov != NULL)
-        HeapFree(heap, 0, moov);
+        HeapFree(GetProcessHeap(), 0, moov);
     if (in != INVALID_HANDLE_VALUE)
         CloseHandle(in);
     return outcome;
@@ -122,22 +107,14 @@ int MendMp4File(const char* path)
 
 HANDLE StartMp4Mend(const char* path)
 {
-    size_t length = strlen(path) + 1;
-    char* copy = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, length));
-    if (copy == NULL)
-        return NULL;
-    CopyText(copy, length, path);
-    HANDLE thread = CreateThread(NULL, kMendStackBytes, MendThread, copy,
-                                 STACK_SIZE_PARAM_IS_A_RESERVATION, NULL);
-    if (thread == NULL)
-        HeapFree(GetProcessHeap(), 0, copy);
-    return thread;
+    return CreateThread(NULL, kMendStackBytes, MendThread, const_cast<char*>(path),
+                        STACK_SIZE_PARAM_IS_A_RESERVATION, NULL);
 }
 
 int Mp4MendOutcome(HANDLE mend)
 {
     DWORD code = STILL_ACTIVE;
-    if (!GetExitCodeThread(mend, &code) || code == STILL_ACTIVE || code > kMendLeftAsWritten)
+    if (!GetExitCodeThread(mend, &code) || code > kMendLeftAsWritten)
         return kMendLeftAsWritten;
     return static_cast<int>(code);
 }

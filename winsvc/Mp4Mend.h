@@ -17,10 +17,10 @@ enum {
 // a film). The file must not be open for writing.
 int MendMp4File(const char* path);
 
-// Runs MendMp4File(path) on a thread of its own. The thread's handle, which
-// signals when the mend is done; the caller reads the outcome with
-// Mp4MendOutcome and closes it. NULL when no thread could be started (then
-// nothing was done).
+// Runs MendMp4File(path) on a thread of its own; path must stay as it is
+// until the mend is done. The thread's handle, which signals then; the
+// caller reads the outcome with Mp4MendOutcome and closes it. NULL when no
+// thread could be started (then nothing was done).
 HANDLE StartMp4Mend(const char* path);
 // The outcome of a mend StartMp4Mend started, once its handle has signalled
 // (kMendLeftAsWritten before).

@@ -156,6 +156,7 @@ TEST(Mp4Mend, LeavesAloneWhatIsNotVlcsShape)
         {"a meta box at the top", [](Mp4Spec& s) { s.ExtraTop = Box12("meta"); }},
         {"a second moov", [](Mp4Spec& s) { s.ExtraTop = Box12("moov"); }},
         {"a second ftyp", [](Mp4Spec& s) { s.ExtraTop = Box12("ftyp"); }},
+        {"a second mdat", [](Mp4Spec& s) { s.ExtraTop = Box12("mdat"); }},
         {"mvex in moov", [](Mp4Spec& s) { s.ExtraMoov = Box12("mvex"); }},
         {"meta in moov", [](Mp4Spec& s) { s.ExtraMoov = Box12("meta"); }},
         {"sample auxiliary offsets", [](Mp4Spec& s) { s.ExtraStbl = Box12("saio"); }},
