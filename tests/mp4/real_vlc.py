@@ -58,14 +58,25 @@ def as_vlc_user(cmd):
     return cmd
 
 
+# The picture of the PAL files: ffmpeg's test picture at 16:9 over a bar code
+# of the frame's number in its lowest sixth, ten stripes of 72 pixels, the
+# lowest bit at the left: a browser's picture says which frame it is.
+BARCODE = ("testsrc=size=720x576:rate=25:duration={s}[a];"
+           "nullsrc=size=720x96:rate=25:duration={s},"
+           "geq=lum='if(mod(floor(N/pow(2,floor(X/72))),2),235,16)':cb=128:cr=128,format=yuv420p[b];"
+           "[a][b]overlay=0:480,setdar=16/9")
+
+
 def make_source(path, seconds, size):
-    run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-         "testsrc=size=%s:rate=25:duration=%d" % (size, seconds), "-f", "lavfi", "-i",
+    picture = (BARCODE.format(s=seconds) if size == "720x576"
+               else "testsrc=size=%s:rate=25:duration=%d" % (size, seconds))
+    run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", picture, "-f", "lavfi", "-i",
          "sine=frequency=440:duration=%d:sample_rate=48000" % seconds,
          "-c:v", "mpeg2video", "-b:v", "4M", "-c:a", "mp2", "-ac", "2", "-f", "mpeg", path])
 
 
 def make(dest):
+    dest = os.path.abspath(dest)
     src = os.path.join(dest, "src")
     os.makedirs(src, exist_ok=True)
     os.chmod(dest, 0o777)
