@@ -1,9 +1,11 @@
 // mp4_mend_tool IN OUT: mends IN as the program does and writes the mended
-// file to OUT (only when it mended it); prints "mended", "not needed" or
-// "left alone". The real-VLC test and the timing use it.
+// file to OUT (only when it mended it), flushed to the disk as the program
+// does; prints "mended", "not needed" or "left alone". The real-VLC test and
+// the timing use it.
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -55,7 +57,7 @@ int main(int argc, char** argv)
         if (out == NULL ||
             !WriteMendedMp4(&layout, moov.data(), mended, ReadFrom, in, WriteTo, out, buffer.data(),
                             buffer.size()) ||
-            fclose(out) != 0) {
+            fflush(out) != 0 || fsync(fileno(out)) != 0 || fclose(out) != 0) {
             perror(argv[2]);
             return 2;
         }
