@@ -245,12 +245,10 @@ bool WalkSamples(Moov* moov, const Track& t, const Mp4Layout& layout, const Fram
         !Entries(m, t.Table[kStsc], 0, 12, &runs, &runAt) ||
         !Entries(m, table, 0, wide ? 8 : 4, &chunks, &chunkAt) || (runs == 0 && chunks != 0))
         return false;
-    for (unsigned long r = 0; r < runs; ++r) {
-        unsigned long firstChunk = Get32(m + runAt + 12 * r);
-        if ((r == 0 ? firstChunk != 1 : firstChunk <= Get32(m + runAt + 12 * (r - 1))) ||
-            firstChunk > chunks || Get32(m + runAt + 12 * r + 4) == 0)
-            return false;
-    }
+    // The runs of chunks begin at chunk 1, each at a later chunk than the
+    // one before: each is taken at its first chunk, and all must be.
+    if (runs > 0 && Get32(m + runAt) != 1)
+        return false;
     *count = samples;
     unsigned long sample = 0, run = 0;
     for (unsigned long c = 0; c < chunks; ++c) {
@@ -258,7 +256,8 @@ bool WalkSamples(Moov* moov, const Track& t, const Mp4Layout& layout, const Fram
             ++run;
         unsigned long perChunk = Get32(m + runAt + 12 * run + 4);
         Mp4Offset at = wide ? Get64(m + chunkAt + 8 * c) : Get32(m + chunkAt + 4 * c);
-        if (perChunk > samples - sample || at < layout.MdatStart || at > layout.MdatEnd)
+        if (perChunk == 0 || perChunk > samples - sample || at < layout.MdatStart ||
+            at > layout.MdatEnd)
             return false;
         if (!wide && at > moov->Largest32)
             moov->Largest32 = at;
@@ -285,30 +284,25 @@ bool WalkSamples(Moov* moov, const Track& t, const Mp4Layout& layout, const Fram
             room -= size;
         }
     }
-    return sample == samples;
+    return sample == samples && run + 1 >= runs;
 }
 
 // The length of a sample's NAL units' length fields, from the first sample
-// description, which must be H.264 with its configuration (avcC); 0 when it
-// is not.
+// description, which must be H.264 with its configuration (avcC) first, as
+// VLC writes it; 0 when it is not.
 unsigned NalLengthSize(const unsigned char* m, const Box& stsd)
 {
     // A full box and the count, then the descriptions; a visual one has 78
     // bytes of fields before the boxes it holds.
-    Box entry, box;
+    Box entry, avcc;
     if (stsd.Size - stsd.Head < 8 || Get32(m + stsd.At + stsd.Head + 4) == 0 ||
         !BoxAt(m, stsd.At + stsd.Head + 8, stsd.At + stsd.Size, &entry) ||
-        entry.Type != Fourcc("avc1") || entry.Size - entry.Head < 78)
+        entry.Type != Fourcc("avc1") || entry.Size - entry.Head < 78 ||
+        !BoxAt(m, entry.At + entry.Head + 78, entry.At + entry.Size, &avcc) ||
+        avcc.Type != Fourcc("avcC") || avcc.Size - avcc.Head < 7)
         return 0;
-    size_t end = entry.At + entry.Size;
-    for (size_t at = entry.At + entry.Head + 78; at < end; at += box.Size) {
-        if (!BoxAt(m, at, end, &box))
-            return 0;
-        const unsigned char* c = m + box.At + box.Head;
-        if (box.Type == Fourcc("avcC"))
-            return box.Size - box.Head < 7 || c[0] != 1 || (c[4] & 3) == 2 ? 0 : (c[4] & 3) + 1u;
-    }
-    return 0;
+    const unsigned char* c = m + avcc.At + avcc.Head;
+    return c[0] != 1 || (c[4] & 3) == 2 ? 0 : (c[4] & 3) + 1u;
 }
 
 }  // namespace

@@ -185,7 +185,7 @@ TEST(Mp4Mend, LeavesAloneDamagedTables)
     const Damage cases[] = {
         {"stss counts one more", [](Bytes& f) { size_t a = FindBox(f, "stss"); Set32(f, a + 12, Get32(f, a + 12) + 1); }},
         {"stss not ascending", [](Bytes& f) { size_t a = FindBox(f, "stss"); Set32(f, a + 20, 3); }},
-        {"stss past the last frame", [](Bytes& f) { size_t a = FindBox(f, "stss"); Set32(f, a + 20, 13); }},
+        {"stss past the last frame", [](Bytes& f) { size_t a = FindBox(f, "stss"); Set32(f, a + 20, 14); }},
         {"stss lists frame 0", [](Bytes& f) { size_t a = FindBox(f, "stss"); Set32(f, a + 16, 0); }},
         {"a chunk before the mdat", [](Bytes& f) { Set32(f, FindBox(f, "stco") + 16, 8); }},
         {"a chunk past the file", [](Bytes& f) { Set32(f, FindBox(f, "stco") + 20, 0xFFFFFF00); }},
@@ -194,6 +194,8 @@ TEST(Mp4Mend, LeavesAloneDamagedTables)
         {"stsc of no samples a chunk", [](Bytes& f) { Set32(f, FindBox(f, "stsc") + 20, 0); }},
         {"stsc more samples than there are", [](Bytes& f) { Set32(f, FindBox(f, "stsc") + 20, 4); }},
         {"stsc fewer samples than there are", [](Bytes& f) { Set32(f, FindBox(f, "stsc") + 20, 2); }},
+        {"stsc runs out of order", [](Bytes& f) { Set32(f, FindBox(f, "stsc") + 28, 1); }},
+        {"stsc run past the last chunk", [](Bytes& f) { Set32(f, FindBox(f, "stsc") + 28, 6); }},
         {"stsz counts one more", [](Bytes& f) { size_t a = FindBox(f, "stsz"); Set32(f, a + 16, Get32(f, a + 16) + 1); }},
         {"a frame past the mdat", [](Bytes& f) { Set32(f, FindBox(f, "stsz") + 20 + 4 * 11, 100000); }},
         {"frame 1's NAL past the frame", [](Bytes& f) { size_t a = Get32(f, FindBox(f, "stco") + 16); Set32(f, a, 1000); }},
@@ -210,12 +212,15 @@ TEST(Mp4Mend, LeavesAloneDamagedTables)
     };
     for (const Damage& d : cases) {
         SCOPED_TRACE(d.Name);
+        // 13 frames in chunks of 3, 3, 3, 3 and 1: two runs of chunks.
         Mp4Spec spec;
+        spec.Frames = 13;
         spec.Sync = {4, 7};
         spec.Idr = {0, 3, 6};
         BuiltMp4 file = BuildMp4(spec);
-        d.Apply(file.Data);
         Bytes out;
+        ASSERT_EQ(MendInMemory(file, &out), kMp4Mended);
+        d.Apply(file.Data);
         EXPECT_EQ(MendInMemory(file, &out), kMp4LeftAlone);
     }
 }
