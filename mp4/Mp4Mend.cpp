@@ -364,9 +364,10 @@ int MendMp4Moov(const Mp4Layout* layout, unsigned char* bytes, size_t cap, Mp4Re
                 void* context, size_t* mendedSize)
 {
     *mendedSize = 0;
-    // So that no box, grown, needs more than its 32-bit size.
+    // So that no box, grown, needs more than its 32-bit size (a buffer of a
+    // 32-bit size_t cannot hold more).
     if (cap < kMp4MaxGrowth || layout->MoovSize > cap - kMp4MaxGrowth ||
-        layout->MoovSize > kMax32 - kMp4MaxGrowth)
+        (sizeof(size_t) > 4 && layout->MoovSize > kMax32 - kMp4MaxGrowth))
         return kMp4LeftAlone;
     size_t size = static_cast<size_t>(layout->MoovSize);
     Moov moov;
@@ -414,10 +415,12 @@ int MendMp4Moov(const Mp4Layout* layout, unsigned char* bytes, size_t cap, Mp4Re
         unsigned long listed;
         if (!Entries(bytes, *stss, 0, 4, &listed, &insertAt))
             return kMp4LeftAlone;
-        for (unsigned long i = 0; i < listed; ++i) {
+        // Frames from 1, each listed after those before it.
+        for (unsigned long i = 0, previous = 0; i < listed; ++i) {
             unsigned long entry = Get32(bytes + insertAt + 4 * i);
-            if (entry == 0 || entry > count || (i > 0 && entry <= Get32(bytes + insertAt + 4 * i - 4)))
+            if (entry <= previous || entry > count)
                 return kMp4LeftAlone;
+            previous = entry;
         }
         if (listed > 0 && Get32(bytes + insertAt) == 1)
             return kMp4NotNeeded;

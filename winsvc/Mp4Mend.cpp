@@ -15,12 +15,11 @@ const SIZE_T kMendStackBytes = 64 * 1024;
 
 size_t ReadFromFile(void* context, Mp4Offset offset, unsigned char* out, size_t cap)
 {
-    HANDLE file = *static_cast<HANDLE*>(context);
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(offset);
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD read = 0;
-    if (!SetFilePointerEx(file, at, NULL, FILE_BEGIN) ||
-        !ReadFile(file, out, static_cast<DWORD>(cap), &read, NULL))
+    if (!ReadFile(*static_cast<HANDLE*>(context), out, static_cast<DWORD>(cap), &read, &at))
         return 0;
     return read;
 }
@@ -33,22 +32,22 @@ bool WriteToFile(void* context, const unsigned char* data, size_t size)
            written == size;
 }
 
-// A file of a name of our own made anew in the folder of path, its name in
-// temp; INVALID_HANDLE_VALUE when none could be made. The name is no longer
-// than the program's output names, so it fits wherever they do.
+// The mended copy, made in the folder of path under a name of the mend's
+// own (its name in temp); INVALID_HANDLE_VALUE when it cannot be made. Held
+// open without sharing while it is written, so a second mend in the folder
+// at the same time fails; one left behind by a mend that never ended is
+// replaced. The name is no longer than the program's output names, so it
+// fits wherever they do.
 HANDLE CreateBeside(const char* path, char* temp, size_t cap)
 {
+    static const char kName[] = "~Tesmora-mend.tmp";
     char* name = NULL;
     DWORD length = GetFullPathNameA(path, static_cast<DWORD>(cap), temp, &name);
-    char suffix[] = "~tsm00000000.tmp";
     if (length == 0 || length >= cap || name == NULL ||
-        static_cast<size_t>(name - temp) + sizeof suffix > cap)
+        static_cast<size_t>(name - temp) + sizeof kName > cap)
         return INVALID_HANDLE_VALUE;
-    DWORD tag = GetTickCount() ^ GetCurrentThreadId() << 16;
-    for (int i = 0; i < 8; ++i, tag <<= 4)
-        suffix[4 + i] = "0123456789abcdef"[tag >> 28];
-    memcpy(name, suffix, sizeof suffix);
-    return CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_NEW,
+    memcpy(name, kName, sizeof kName);
+    return CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, NULL);
 }
 

@@ -132,6 +132,26 @@ TEST_F(Mp4MendFile, KeepsTheFileWhenItCannotBeReplaced)
     EXPECT_EQ(Names(folder), std::vector<std::string>{"Tesmora-Ünï 李.mp4"});
 }
 
+// The mend's own file in the folder: one left by a mend that never ended is
+// replaced; one that another mend is writing makes this one fail.
+TEST_F(Mp4MendFile, TakesOverOnlyAMendedCopyLeftBehind)
+{
+    const std::string temp = folder + "~Tesmora-mend.tmp";
+    WriteWholeFile(path, Unmended());
+    WriteWholeFile(temp, Bytes(5000, 1));
+    EXPECT_EQ(MendMp4File(path.c_str()), kMendMended);
+    EXPECT_TRUE(Contents(path) == Mended());
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"Tesmora-Ünï 李.mp4"});
+
+    WriteWholeFile(path, Unmended());
+    HANDLE writing = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(writing, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(MendMp4File(path.c_str()), kMendLeftAsWritten);
+    CloseHandle(writing);
+    DeleteFileA(temp.c_str());
+    EXPECT_TRUE(Contents(path) == Unmended());
+}
+
 typedef char*(CDECL* UnixFileNameFn)(const wchar_t*);
 
 std::wstring Wide(const std::string& utf8)
