@@ -13,10 +13,10 @@ import tempfile
 # Lowest first: a layer may include itself and the layers of the levels
 # before its own; layers of one level stand beside each other and include
 # nothing of each other.
-LEVELS = [["text"], ["vlccmd", "dvdinfo"], ["winsvc"], ["state"], ["ui"], ["app"]]
+LEVELS = [["text"], ["vlccmd", "dvdinfo", "mp4"], ["winsvc"], ["state"], ["ui"], ["app"]]
 LAYERS = [layer for level in LEVELS for layer in level]
 LEVEL = {layer: n for n, level in enumerate(LEVELS) for layer in level}
-PORTABLE = {"text", "vlccmd", "dvdinfo"}
+PORTABLE = {"text", "vlccmd", "dvdinfo", "mp4"}
 # Data, not code: the version and the icon, which any layer may name.
 RESOURCES = "res"
 WINDOWS_HEADERS = re.compile(r"^(windows|winuser|winbase|commdlg|shellapi|shlobj|winreg)\.h$", re.I)
@@ -65,6 +65,8 @@ def self_test():
                              '#include <winbase.h>\n',
             "vlccmd/G.cpp": '#include "dvdinfo/F.h"\n',
             "state/H.cpp": '#include "dvdinfo/F.h"\n#include "vlccmd/B.h"\n#include <windows.h>\n',
+            "mp4/I.cpp": '#include "mp4/I.h"\n#include "text/A.h"\n#include "dvdinfo/F.h"\n'
+                         '#include <windows.h>\n',
         }
         for rel, text in files.items():
             os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
@@ -72,7 +74,7 @@ def self_test():
                 f.write(text)
         got = violations(root)
         want = ["vlccmd/B.cpp:2", "vlccmd/E.cpp:1", "ui/C.h:1", "dvdinfo/F.cpp:3",
-                "dvdinfo/F.cpp:4", "vlccmd/G.cpp:1"]
+                "dvdinfo/F.cpp:4", "vlccmd/G.cpp:1", "mp4/I.cpp:3", "mp4/I.cpp:4"]
         missed = [w for w in want if not any(g.startswith(w) for g in got)]
         if missed or len(got) != len(want):
             print("self-test failed: found %r" % got)
