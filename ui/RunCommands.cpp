@@ -15,6 +15,7 @@
 #include "vlccmd/RunStatus.h"
 #include "winsvc/Desktop.h"
 #include "winsvc/FileEnv.h"
+#include "winsvc/Mp4Mend.h"
 #include "winsvc/ProcessRunner.h"
 #include "winsvc/Settings.h"
 #include "winsvc/Shell.h"
@@ -254,6 +255,42 @@ Outcome JudgeOutputs(char* missing, size_t cap)
     return outcome;
 }
 
+// VLC's MP4s list their first frame as a sync sample once mended, so that a
+// browser seeks right from their start; only those this Convert composed,
+// and off the window's thread, since a film's file takes seconds to copy.
+void MendOutputs(HWND window)
+{
+    const int method = OutputMethod();
+    if (AppState.IsEnding || (method != 2 && method != 3))
+        return;
+    bool shown = false;
+    for (int i = 0; i < OutputCount(); ++i) {
+        char path[kPathTextCap];
+        OutputPath(i, path, sizeof path);
+        unsigned long long bytes = 0;
+        const bool exists = ReadFileSize(path, &bytes);
+        if (!HoldsComposedDestination(AppState.ParamsText, method, path) ||
+            !IsUsableOutput(exists, bytes))
+            continue;
+        if (!shown)
+            SendSysCommand(window, SC_RESTORE);
+        shown = true;
+        char text[kShortTextCap];
+        CopyText(text, sizeof text,
+                 Localized("Completing the MP4's index . . .", "Index der MP4-Datei wird erg\xE4nzt . . ."));
+        if (OutputCount() > 1) {
+            AppendFormattedInt(text, sizeof text, Localized(" (%i of ", " (%i von "), i + 1);
+            AppendFormattedInt(text, sizeof text, "%i)", OutputCount());
+        }
+        SetStatus(window, text);
+        HANDLE mend = StartMp4Mend(path);
+        if (mend == NULL)
+            continue;
+        WaitForObjectDispatching(mend);
+        CloseHandle(mend);
+    }
+}
+
 void ShowNoOutputBox(HWND window, const Outcome& outcome, const char* missing)
 {
     char* text = boxText;
@@ -443,6 +480,7 @@ void OnConvertCommand(HWND window)
         ShowVlcError(window, Localized("Error:  VLC not found?", "Fehler:  VLC nicht gefunden?"),
                      Localized("E R R O R", "F E H L E R"));
     } else {
+        MendOutputs(window);
         static char missing[kListedMissing * kPathTextCap];
         const Outcome outcome = JudgeOutputs(missing, sizeof missing);
         if (outcome.Missing > 0) {

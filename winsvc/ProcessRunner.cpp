@@ -116,6 +116,11 @@ int RunVlc(const char* commandLine, const char* titleSuffix, bool wait,
     return static_cast<int>(exitCode);
 }
 
+void WaitForObjectDispatching(HANDLE object)
+{
+    WaitDispatching(object, NULL, NULL);
+}
+
 void PumpMessages()
 {
     MSG msg;

@@ -11,5 +11,7 @@ typedef DWORD (*RunTick)(void* context);
 // one. Returns its exit code, or -1 when it could not be started.
 int RunVlc(const char* commandLine, const char* titleSuffix, bool wait,
            BYTE fillAttribute, WORD showWindow, RunTick tick = NULL, void* tickContext = NULL);
+// Dispatches the thread's messages until object (a thread, say) signals.
+void WaitForObjectDispatching(HANDLE object);
 // Dispatches every waiting message; a WM_QUIT is posted again and ends it.
 void PumpMessages();

@@ -100,11 +100,12 @@ DISCS.update({name: titlesets for name, (_, titlesets) in SHAPES.items()})
 # Small and quick: a quarter of the PAL picture, flat grey, mono sound at 32 kbit/s.
 QUICK = {"audio": [Audio("mp2", 1, "en", LOW)], "subpictures": [], "picture": "grey",
          "size": "352x288", "kbits": (100, 32)}
-# The same under grain at a real disc's bit rate: VLC cuts the end of a
-# title that another follows, the more the fewer bytes a second holds
-# (measured on 10 s titles: flat grey at 100 kbit/s lost 0.4-3.4 s, under
-# grain at 1 Mbit/s 0.2-0.4 s).
-GRAINY = dict(QUICK, picture="grain", kbits=(1000, 32))
+# The same under grain, with stereo sound, at a real disc's bit rates: VLC
+# cuts the end of a title that another follows, the more the fewer bytes a
+# second holds (measured on 10 s titles: flat grey at 100 kbit/s lost 0.4-3.4
+# s, under grain at 1 Mbit/s 0.2-0.4 s), and a pack of sound at 32 kbit/s
+# holds half a second of it, which a stop before the title's end still reads.
+GRAINY = dict(QUICK, audio=[Audio("mp2", 2, "en", LOW)], picture="grain", kbits=(1000, 192))
 EPISODES = (2, 3, 4, 5)
 
 

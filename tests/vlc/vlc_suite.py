@@ -65,15 +65,21 @@ MP4 = "mov,mp4,m4a,3gp,3g2,mj2"  # ffprobe's name of an MP4
 
 
 def case(name, method, video=True, title=0, audio=0, sub=0, pal=1, ac3=0, clicks="",
-         profile=PROFILE, drive=1, expect=None, linux_profile=None, disc="dvd"):
+         profile=PROFILE, drive=1, expect=None, linux_profile=None, disc="dvd", read=None):
     """linux_profile: a folder name; the profile is then that Linux folder itself.
-    disc: the disc in D:, "dvd", "sample", "two-sets" or "empty"."""
+    disc: the disc in D:, "dvd", "sample", "two-sets" or "empty".
+    read: whether the texts are composed as after a read of the disc in the
+    chosen drive, which the program does as soon as a drive is chosen; by
+    default for the MP4 methods' DVD titles, whose texts then end each title
+    before its last VOBU."""
     if video is True:
         video = WIN_VIDEO
+    if read is None:
+        read = not video and method in (2, 3)
     return dict(name=name, method=method, video=video or "", drive=drive,
                 title=title, audio=audio, sub=sub, pal=pal, ac3=ac3, clicks=clicks,
                 profile=profile, expect=expect or {}, linux_profile=linux_profile,
-                disc=disc)
+                disc=disc, read=read)
 
 
 def both_tones(seconds):
@@ -334,15 +340,41 @@ def followed_by_another(c):
     return not c["video"] and c["disc"] in ("sample", "two-sets") and c["title"] == 3
 
 
+# The titles that end a conversion of a read disc: a title of 5 s of a 16:9
+# PAL disc with a second title after it, its sound MPEG-1 Layer II, AC-3 or
+# LPCM; the second title is the disc's last. The MP4 methods end each title
+# a hair before VLC's reader reaches its last VOBU, where VLC would drop the
+# sound the MP4 mux holds (MPEG sound: 1.1 s without); the picture then ends
+# at most 1.2 s before the title does (a title whose last VOBU is a whole
+# 0.6 s, as the 6 s titles of the sample disc, loses up to 1.24 s).
+STOP_SECONDS = 5.0
+STOP_DISCS = {"stop-" + codec: [{"audio": [discs.Audio(codec, 2, "en", LOW)], "aspect": "16:9",
+                                 "titles": [discs.Title(STOP_SECONDS, 2), discs.Title(STOP_SECONDS)]}]
+              for codec in ("mp2", "ac3", "lpcm")}
+CASES += [case("%s-m%d-title%d" % (disc, m, title), m, video=False, title=title + 1, disc=disc,
+               expect=dict(container="mpeg", video=("h264", PAL_SIZE), audio=[("mp2", LOW)],
+                           picture=STOP_SECONDS - 1.2))
+          for disc, m, title in [("stop-mp2", 2, 1), ("stop-mp2", 3, 1), ("stop-ac3", 2, 1),
+                                 ("stop-lpcm", 2, 1), ("stop-mp2", 2, 2), ("stop-mp2", 3, 2)]]
+
 for _c in CASES:
     _e = _c["expect"]
     if _c["method"] in (2, 3) and not _e.get("fails"):
         _e["container"] = MP4
         if "audio" in _e:
             _e["audio"] = [("aac" if codec == "mp2" else codec, tone) for codec, tone in _e["audio"]]
-        _e.setdefault("sync", 1.3 if followed_by_another(_c) else 0.2)
+        # A title that another follows loses its MPEG sound's end unless the
+        # text ends it first, as a read disc's does.
+        _e.setdefault("sync", 1.3 if followed_by_another(_c) and not _c["read"] else 0.2)
         if _e.get("fps") == "24000/1001":
             _e["fps"] = "2997/125"  # VLC's 23.976 as the MP4's time scale writes it
+
+# A series disc's episodes in one run: the Episodes item of a disc of
+# episodes of 10 to 16 s (the program's minimum of 3 minutes lowered for this
+# test alone), method 3's text, one file each, named after the volume label.
+EPISODE_SECONDS = {2: 10.0, 3: 12.0, 4: 14.0, 5: 16.0}
+EPISODES_CASE = dict(case("episodes-m2", 2, video=False, title=66, disc="series-short", read=True),
+                     volume_label="SERIES", episode_minimum=5)
 
 NOTEWORTHY = re.compile(r"(unknown|does not exist|no suitable|deprecated|cannot|failed)", re.I)
 HARMLESS = re.compile(r"(PulseAudio|D-Bus|dbus|interface|globalhotkeys|Couldn't find device|"
@@ -402,7 +434,14 @@ def make_media(work):
     missing = os.path.join(media, "missing.mpg")
     unicode_film = os.path.join(media, SCRIPTS + ".mpg")
     os.symlink(film, unicode_film)
+    stop_jobs = [lambda name=name: discs.author(os.path.join(media, name), titlesets)
+                 for name, titlesets in STOP_DISCS.items()]
+    with concurrent.futures.ThreadPoolExecutor(len(stop_jobs)) as pool:
+        list(pool.map(lambda job: job(), stop_jobs))
     in_d = {"dvd": dvd, "sample": sample, "two-sets": two_sets, "empty": empty_dvd}
+    in_d.update({name: os.path.join(media, name) for name in STOP_DISCS})
+    in_d["series-short"] = os.path.join(media, "series-short")
+    discs.author(in_d["series-short"], discs.SERIES_SHORT)
     in_d.update({name: os.path.join(media, name) for name in SHAPE_DISCS})
     videos = {WIN_VIDEO: film, WIN_SUBBED: subbed, WIN_MISSING: missing, WIN_UNICODE: unicode_film}
     videos.update(shape_files)
@@ -485,14 +524,20 @@ def wine_win_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
-def compose_texts(args, work):
-    """The command lines from the window code, and their Windows split."""
+def compose_texts(args, work, in_d, subbed_dvd, extra=()):
+    """The command lines from the window code, and their Windows split.
+    extra: cases composed beside CASES."""
     cases_file = os.path.join(work, "cases.txt")
     with open(cases_file, "w", encoding="utf-8", newline="\n") as f:
-        for c in CASES:
-            f.write("\t".join(str(c[k]) for k in ("name", "method", "video", "drive", "title",
-                                                  "audio", "sub", "pal", "ac3", "profile",
-                                                  "clicks")) + "\n")
+        for c in list(CASES) + list(extra):
+            read = ["-", "-", "0"]
+            if c["read"]:
+                folder = in_d[c["disc"]] if c["drive"] == 1 else subbed_dvd
+                read = [wine_win_path(folder), c.get("volume_label") or "-",
+                        str(c.get("episode_minimum", 0))]
+            f.write("\t".join([str(c[k]) for k in ("name", "method", "video", "drive", "title",
+                                                   "audio", "sub", "pal", "ac3", "profile",
+                                                   "clicks")] + read) + "\n")
     texts_file = os.path.join(work, "texts.txt")
     split_file = os.path.join(work, "split.txt")
     commands_file = os.path.join(work, "commands.txt")
@@ -609,6 +654,9 @@ def check_output(c, path, text):
             wanted = sorted(freq for _, freq in e["audio"])
             if any(abs(h - w) > w * 0.1 for h, w in zip(heard, wanted)):
                 problems.append("audio at %s Hz, not %s Hz" % (["%.0f" % h for h in heard], wanted))
+    if "picture" in e and videos and float(videos[0].get("duration", 0)) < e["picture"]:
+        problems.append("the picture lasts %.2f s, under %.2f s" % (
+            float(videos[0].get("duration", 0)), e["picture"]))
     if "sync" in e and videos:
         lengths = [float(s.get("duration", 0)) for s in audios]
         video_length = float(videos[0].get("duration", 0))
@@ -686,6 +734,48 @@ def run_case(c, composed, videos, dvds, work):
     return name, seconds, problems, notes, args, out_path
 
 
+def run_episodes(c, composed, in_d, work):
+    """One VLC run of the episodes' text; each file must hold its episode alone."""
+    case_dir = case_dir_of(work, c)
+    profile_dir = os.path.join(case_dir, c["profile"].split("\\")[-1])
+    home = os.path.join(case_dir, "home")
+    for d in (os.path.join(profile_dir, "Desktop"), home):
+        os.makedirs(d)
+    for root, dirs, _ in os.walk(case_dir):
+        for d in dirs + ["."]:
+            os.chmod(os.path.join(root, d), 0o777)
+    argv = composed["argv"]
+    win_desktop = composed["output"].rsplit("\\", 1)[0] + "\\"
+    linux_desktop = os.path.join(profile_dir, "Desktop") + "/"
+    args = []
+    for arg in argv[1:]:
+        if arg.startswith(WIN_DVDS[0]):
+            arg = "dvdsimple://" + in_d[c["disc"]] + arg[len(WIN_DVDS[0]):]
+        args.append(arg.replace(win_desktop, linux_desktop))
+    cmd = as_vlc_user(["vlc", "-I", "dummy", "--no-interact"] + args)
+    start = time.monotonic()
+    r = run(cmd, env=dict(os.environ, HOME=home), timeout=300)
+    seconds = time.monotonic() - start
+    with open(os.path.join(case_dir, "vlc.log"), "w") as f:
+        f.write(" ".join(cmd) + "\n\n" + (r.stdout + r.stderr).decode(errors="replace"))
+    problems = [] if r.returncode == 0 else ["exit code %s" % r.returncode]
+    sources = [a for a in args if a.startswith("dvdsimple:")]
+    if len(sources) != len(EPISODE_SECONDS):
+        problems.append("%d items, not %d" % (len(sources), len(EPISODE_SECONDS)))
+    for title, length in sorted(EPISODE_SECONDS.items()):
+        path = os.path.join(linux_desktop, "SERIES-%02d.mp4" % title)
+        expect = dict(container=MP4, video=("h264", PAL_SIZE), audio=[("aac", None)], sync=0.2,
+                      picture=length - 1.2)
+        found = check_output(dict(c, expect=expect), path, composed["command"])
+        if os.path.isfile(path):
+            video = [s for s in probe(path)["streams"] if s["codec_type"] == "video"]
+            duration = float(video[0].get("duration", 0)) if video else 0
+            if duration > length + 0.2:
+                found.append("the picture lasts %.2f s, more than its title" % duration)
+        problems += ["SERIES-%02d.mp4: %s" % (title, p) for p in found]
+    return c["name"], seconds, problems, set(), args, None
+
+
 def judge_outputs(args, work, results):
     """The program's own rule on every output: the real conversions pass it,
     the runs from an unreadable source do not."""
@@ -733,7 +823,7 @@ def check_labels(args, work, folder, results):
             shown[int(fields[0])] = fields[1:]
     by_name = {c["name"]: c for c in CASES}
     for name, _, problems, _, _, _ in results:
-        if "label" not in by_name[name]:
+        if "label" not in by_name.get(name, {}):
             continue
         title, label = by_name[name]["label"]
         k = by_name[name]["audio"] - 1
@@ -757,7 +847,7 @@ def main():
         if c["linux_profile"]:
             c["profile"] = os.path.join(case_dir_of(work, c), c["linux_profile"])
     made = time.monotonic()
-    composed = compose_texts(args, work)
+    composed = compose_texts(args, work, in_d, subbed_dvd, [EPISODES_CASE])
     split = time.monotonic()
     # The copies first, on their own: starved of processors by transcodes
     # beside it, VLC copies a short DVD title only in part (measured: 2 to 10
@@ -787,7 +877,12 @@ def main():
             if not again[2]:
                 again[3].add("copied whole only on a second run")
             by_name[c["name"]] = again
-    results = [by_name[c["name"]] for c in CASES]
+    try:
+        episodes = run_episodes(EPISODES_CASE, composed[EPISODES_CASE["name"]], in_d, work)
+    except Exception as error:
+        episodes = (EPISODES_CASE["name"], 0.0, ["%s: %s" % (type(error).__name__, error)], set(), [],
+                    None)
+    results = [by_name[c["name"]] for c in CASES] + [episodes]
     judge_outputs(args, work, results)
     check_labels(args, work, in_d["two-sets"], results)
     failed = False
