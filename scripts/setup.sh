@@ -20,6 +20,8 @@ packages=(
   clang libclang-rt-14-dev python3 procps
   # The e2e tests' drives that are slow or never answer.
   fuse3 python3-fusepy
+  # The browser that judges the MP4 outputs (tests/browser).
+  chromium
 )
 
 # The user locales the tests run Wine under: English, and Swiss German for
