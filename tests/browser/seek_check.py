@@ -17,8 +17,10 @@ One Chromium takes the files one after the other, each with these checks:
   the middle and 0.5 s before the end, each to the middle of a frame.
   After each seek Chromium must paint a new frame (requestVideoFrameCallback),
   that of the time it seeked to, and that picture, reduced to 32x18 grey
-  cells, must lie within THRESHOLD (mean absolute difference of the cells,
-  0-255) of the same frame decoded by ffmpeg from the file's start.
+  cells, must lie within 3.0 (THRESHOLD, the cells' mean absolute
+  difference on 0-255) of the same frame decoded by ffmpeg from the file's
+  start. Measured: the right frame 0.1-0.8, a wrong one 35 and more, the
+  frame beside it 7 and more in the self-test's moving picture.
 - log: no PIPELINE_ERROR or DEMUXER_ERROR in Chromium's log.
 
 Output: one line per file and check, then the file's verdict:
@@ -31,7 +33,7 @@ Exit status: 0 when every check of every file passes, 1 when one fails,
 (ctest counts that as skipped, never as passed).
 
 Chromium is $TESMORA_CHROMIUM, else `chromium` on PATH. --keep DIR keeps
-the page and Chromium's log there.
+the page and Chromium's log there. About 2 s a file, and 1 s for Chromium.
 """
 import concurrent.futures
 import json

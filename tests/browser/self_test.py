@@ -27,6 +27,11 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP = 77
 FPS = 25
+# The processors ctest gives this test (its PROCESSORS): the encoders and the
+# browser keep to them, so that the tests beside it that time the window's
+# answers do not starve (measured: without the limit, 2 of 6 full runs had
+# such a test fail at 117 ms of its 100; with it, none of 12).
+PROCESSORS = 3
 
 
 def run(cmd, **kw):
@@ -145,11 +150,15 @@ def main(argv):
     if work is None:
         build = os.environ.get("TESMORA_BUILD")
         work = os.path.join(build, "browser") if build else tempfile.mkdtemp(prefix="browser-")
+    # No bytecode beside the sources.
+    sys.dont_write_bytecode = True
     sys.path.insert(0, HERE)
     import seek_check
     if not seek_check.find_chromium():
         print("SKIP: no Chromium (install Debian's chromium or set TESMORA_CHROMIUM)")
         return SKIP
+    allowed = sorted(os.sched_getaffinity(0))
+    os.sched_setaffinity(0, allowed[-PROCESSORS:])
     work = os.path.abspath(work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)

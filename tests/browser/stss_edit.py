@@ -20,7 +20,7 @@ import struct
 import sys
 
 # Boxes that hold only boxes, on the way from the file to the sample table.
-CONTAINERS = {b"moov", b"trak", b"mdia", b"minf", b"stbl", b"edts", b"dinf", b"udta"}
+CONTAINERS = {b"moov", b"trak", b"mdia", b"minf", b"stbl"}
 
 
 class Mp4Error(Exception):
@@ -68,7 +68,8 @@ def tracks(data):
             continue
         handler = None
         for p2, s2, h2, e2 in walk(data, s + h, e, path):
-            if p2[-1] == b"hdlr" and e2 - s2 >= h2 + 12:
+            # The media's handler; QuickTime files have a data handler in minf too.
+            if p2[-2:] == (b"mdia", b"hdlr") and e2 - s2 >= h2 + 12:
                 handler = data[s2 + h2 + 8:s2 + h2 + 12].decode("latin-1")
         out.append((handler, s, e))
     return out
@@ -104,7 +105,8 @@ def splice(data, cut_start, cut_end, replacement):
     resized and the chunk offsets past it moved."""
     delta = len(replacement) - (cut_end - cut_start)
     out = bytearray(data)
-    # Resize the boxes that enclose the cut, innermost last so positions hold.
+    # Resize the boxes that enclose the cut; the sizes are written before the
+    # cut moves anything.
     for path, s, h, e in walk(data):
         if s < cut_start and cut_end <= e and path[-1] in CONTAINERS:
             if h == 16:
