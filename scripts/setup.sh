@@ -20,7 +20,7 @@ packages=(
   clang libclang-rt-14-dev python3 procps
   # The e2e tests' drives that are slow or never answer.
   fuse3 python3-fusepy
-  # Seeking in the MP4s in a browser.
+  # The browser that judges the MP4 outputs (tests/browser and tests/mp4).
   chromium
 )
 
