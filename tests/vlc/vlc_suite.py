@@ -683,8 +683,9 @@ def case_dir_of(work, c):
     return os.path.join(work, "out", c["name"])
 
 
-def run_case(c, composed, videos, dvds, work):
-    name = c["name"]
+def make_case_folders(c, work):
+    """The case's profile folder with its desktop, and a home for VLC, which
+    runs as another user: all of them open to it. Returns both."""
     case_dir = case_dir_of(work, c)
     profile_dir = c["profile"] if c["linux_profile"] else \
         os.path.join(case_dir, c["profile"].split("\\")[-1])
@@ -694,6 +695,13 @@ def run_case(c, composed, videos, dvds, work):
     for root, dirs, _ in os.walk(case_dir):
         for d in dirs + ["."]:
             os.chmod(os.path.join(root, d), 0o777)
+    return profile_dir, home
+
+
+def run_case(c, composed, videos, dvds, work):
+    name = c["name"]
+    case_dir = case_dir_of(work, c)
+    profile_dir, home = make_case_folders(c, work)
     args, out_path = map_args(c, composed, videos, dvds, profile_dir)
     play = "play" in c["expect"]
     cmd = ["vlc", "-I", "dummy", "--no-interact"]
@@ -737,13 +745,7 @@ def run_case(c, composed, videos, dvds, work):
 def run_episodes(c, composed, in_d, work):
     """One VLC run of the episodes' text; each file must hold its episode alone."""
     case_dir = case_dir_of(work, c)
-    profile_dir = os.path.join(case_dir, c["profile"].split("\\")[-1])
-    home = os.path.join(case_dir, "home")
-    for d in (os.path.join(profile_dir, "Desktop"), home):
-        os.makedirs(d)
-    for root, dirs, _ in os.walk(case_dir):
-        for d in dirs + ["."]:
-            os.chmod(os.path.join(root, d), 0o777)
+    profile_dir, home = make_case_folders(c, work)
     argv = composed["argv"]
     win_desktop = composed["output"].rsplit("\\", 1)[0] + "\\"
     linux_desktop = os.path.join(profile_dir, "Desktop") + "/"
