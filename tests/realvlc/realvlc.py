@@ -78,10 +78,12 @@ GROUPS = {
     "profile": dict(tests="RealVlc.Conversions:RealVlc.UnreadableTitleFolder*",
                     conversions=[conversion("profile-m0", "disc", 0, profile=PROFILE),
                                  conversion("profile-m3", "file", 3, profile=PROFILE)]),
-    # A 60 s title, its encoder made slow enough to watch the percentage rise.
+    # A 60 s title, its encoder made slow enough to watch the percentage rise;
+    # the MP4 methods end it a second before its end (measured: 58.30 s, in
+    # three runs).
     "progress": dict(tests="RealVlc.PercentageRises*", conversions=[], drives="d=long",
                      kept={"slow-title.mp4": output(MP4, ("h264",) + PAL, ["aac"],
-                                                    LONG_SECONDS)}),
+                                                    LONG_SECONDS, short=2.6)}),
     "handover": dict(tests="RealVlc.PlayEndedFromOutside:RealVlc.HandOver*",
                      conversions=[],
                      kept={"unicode-copy.vob": method_output(0, FILM_SECONDS),

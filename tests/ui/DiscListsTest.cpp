@@ -247,7 +247,7 @@ INT_PTR CALLBACK PlainListProc(HWND window, UINT message, WPARAM, LPARAM)
         HWND list = CreateWindowExA(WS_EX_CLIENTEDGE, "COMBOBOX", "-",
                                     WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP |
                                         CBS_DISABLENOSCROLL | CBS_HASSTRINGS | CBS_DROPDOWNLIST,
-                                    185, 5, 45, 300, window, reinterpret_cast<HMENU>(1),
+                                    180, 5, 66, 300, window, reinterpret_cast<HMENU>(1),
                                     GetModuleHandleA(NULL), NULL);
         SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
         for (const char* item : {"-1", "0", "1", "2", "3", "4"})
