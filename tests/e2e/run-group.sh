@@ -6,6 +6,9 @@
 # VIDEO_TS ("d", "de"), or such items separated by commas, each with what it
 # holds: "d=FOLDER" puts FOLDER into the drive, "d=sample" (or sets, sets20,
 # one) a sample disc that the sample_discs fixture made under <build>/media,
+# "d=series@LABEL" such a disc with a volume label of the group's own (a
+# folder that links to the disc's VIDEO_TS and holds Wine's .windows-label;
+# LABEL may be empty, but holds no comma),
 # "d=fuse:sample" such a disc behind a FUSE file system whose reads wait as
 # the test tells it (tests/e2e/fuse_drive.py), a drive that is slow or never
 # answers ("d=sample,e,f=/tmp/disc"). The test finds the control and the log
@@ -29,8 +32,14 @@ done </proc/mounts
 rm -rf "$group"
 mkdir -p "$group"
 # Hard links make the copy instant; the registry files are copied for real so
-# that writes in one copy never reach another.
-cp -al "$base" "$group/prefix"
+# that writes in one copy never reach another. A Wine program in the base
+# may save its registry meanwhile, whose temporary file is gone before cp
+# reads it: then the copy is made again.
+for try in 1 2 3 4 5; do
+  cp -al "$base" "$group/prefix" 2>"$group/cp.err" && break
+  [ "$try" = 5 ] && { cat "$group/cp.err" >&2; exit 2; }
+  rm -rf "$group/prefix"; sleep 0.2
+done
 for f in "$base"/*.reg; do cp --remove-destination "$f" "$group/prefix/"; done
 export WINEPREFIX=$group/prefix
 export LANG=$lang
@@ -98,6 +107,14 @@ if [ "$drives" != none ]; then
       /*) disc=$holds ;;
       fuse:*)
         mount_fuse_drive "$d" "${holds#fuse:}" "$disc"
+        ;;
+      *@*)
+        sample=$TESMORA_BUILD/media/${holds%%@*}
+        [ -d "$sample/VIDEO_TS" ] || { echo "run-group: no sample disc $sample" >&2; exit 2; }
+        # Before the wineserver below starts: it keeps a label once read.
+        mkdir -p "$disc"
+        ln -sfn "$sample/VIDEO_TS" "$disc/VIDEO_TS"
+        printf '%s' "${holds#*@}" >"$disc/.windows-label"
         ;;
       *)
         disc=$TESMORA_BUILD/media/$holds

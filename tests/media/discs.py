@@ -52,6 +52,7 @@ piece of "piece" seconds and repeated (Title(3300, 11, piece=300)).
     python3 discs.py series DEST        a series disc (see SERIES)
     python3 discs.py series-short DEST  the same with episodes of seconds
     python3 discs.py film DEST          a film and three featurettes (see FILM)
+    python3 discs.py episodes14 DEST    a title of 5 s and 14 episodes (see EPISODES14)
 """
 import collections
 import concurrent.futures
@@ -145,7 +146,14 @@ FILM = [dict(QUICK, titles=[Title(3300, 11, piece=300)]),
         dict(QUICK, titles=[Title(480, 2, piece=120), Title(600, 2, piece=120),
                             Title(720, 3, piece=120)])]
 FILM_EXPECTED = dict(duplicates={}, play_all={}, episodes=(), lengths=lengths(3300, 480, 600, 720))
-DISCS.update({"series": SERIES, "series-short": SERIES_SHORT, "film": FILM})
+# More episodes than the failure box lists, and than the Parameters box holds
+# the texts of when the desktop's path is long: a short opening title, then
+# fourteen of 3:01 to 3:27. The opening lasts 5 s, so that no two titles in
+# a row last as long as another: the reader takes such a title for a "play
+# all" of them (an opening of 10 s made title 7, 3:11, one of titles 1 and 2).
+EPISODES14 = [dict(QUICK, titles=[Title(5)] + [Title(s, 2) for s in range(181, 208, 2)])]
+DISCS.update({"series": SERIES, "series-short": SERIES_SHORT, "film": FILM,
+              "episodes14": EPISODES14})
 EXPECTED = {"series": SERIES_EXPECTED, "series-short": SERIES_SHORT_EXPECTED, "film": FILM_EXPECTED}
 
 # ffmpeg's names of the codings dvdauthor takes.
