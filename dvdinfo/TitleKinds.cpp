@@ -125,12 +125,12 @@ void MarkPlayAllByCells(DiscInfo* info, int t)
     SetParts(&title, parts, most[cells]);
 }
 
-// A part of a "play all" by lengths lasts longer than the tolerance, so
-// that a title of a moment (a menu, a blank) never makes one title the sum
-// of "two".
+// A part of a "play all" by lengths is as long as an episode at least: a
+// menu, an opening or a trailer beside an episode would otherwise make a
+// slightly longer episode the sum of "two".
 bool CountsAsPart(const DiscTitle& title)
 {
-    return Stands(title) && title.Milliseconds >= kPlayAllToleranceMs;
+    return Stands(title) && title.Seconds >= kEpisodeMinSeconds;
 }
 
 // Whether the title lasts as long as two or more titles of consecutive

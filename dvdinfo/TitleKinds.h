@@ -17,7 +17,8 @@ enum {
 // a title that plays exactly the cells of a lower-numbered title of its set
 // is a duplicate of it; one that plays the cells of two or more other titles
 // one after another, or lasts within kPlayAllToleranceMs as long as two or
-// more titles of consecutive numbers together, is a "play all" of them.
+// more titles of consecutive numbers together (each at least
+// kEpisodeMinSeconds long), is a "play all" of them.
 void ClassifyTitles(DiscInfo* info);
 
 // The episodes into episodes (kMaxDiscTitles entries), in title order; how

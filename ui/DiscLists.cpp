@@ -117,10 +117,16 @@ void ShowEpisodesItem(HWND window, const DiscWords& words)
         SendMessageA(list, CB_SETCURSEL, kEpisodesIndex, 0);
 }
 
-void RelabelLists(HWND window, const DiscInfo* disc)
+DiscWords ListWords()
 {
     const DiscWords words = {Localized(" ch.", " Kap."), Localized("longest", "l\xE4ngster"),
                              Localized("Episodes", "Folgen")};
+    return words;
+}
+
+void RelabelLists(HWND window, const DiscInfo* disc)
+{
+    const DiscWords words = ListWords();
     const DiscTitleSet* streams = StreamsOfTitle(disc, FollowedTitle(window));
     NumberItems items;
     for (int n = kFirstNumber; n <= kLastNumber; ++n)
@@ -249,6 +255,13 @@ void OnDeviceChange(HWND window, WPARAM event, LPARAM data)
         RequestDiscRead(window);
     else
         ShowDiscLabels(window);
+}
+
+void ShowEpisodesOffer(HWND window)
+{
+    ShowEpisodesItem(window, ListWords());
+    if (!AppState.IsBusy)
+        ShowIdleStatus(window);
 }
 
 void ShowDiscLabels(HWND window)

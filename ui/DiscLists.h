@@ -20,6 +20,9 @@ void OnDeviceChange(HWND window, WPARAM event, LPARAM data);
 // The lists and, while idle, the status line after any change of the source
 // or of the title.
 void ShowDiscLabels(HWND window);
+// The Episodes item and, while idle, the status line after a choice that
+// changes how many of the episodes' texts fit the Parameters box.
+void ShowEpisodesOffer(HWND window);
 // " 12 titles" (" 1 title"; German " 12 Titel") behind out's text.
 void AppendTitleCount(char* out, size_t cap, int count);
 // "-", or what the disc in the source drive holds.

@@ -221,9 +221,12 @@ void OnNumberSelected(HWND window, int id, int* field)
 {
     *field = ListSelection(window, id);
     BuildMethodParams(window);
-    // Another title may be in another title set, with other streams.
+    // Another title may be in another title set, with other streams; a track
+    // makes the episodes' texts longer.
     if (id == IDC_TITLE)
         ShowDiscLabels(window);
+    else
+        ShowEpisodesOffer(window);
 }
 
 void OnMethodSelected(HWND window)
@@ -233,6 +236,7 @@ void OnMethodSelected(HWND window)
     CheckDlgButton(window, IDC_DEINT, BST_UNCHECKED);
     ApplyOptionEnabling(window, AppState.LastMethod);
     BuildMethodParams(window);
+    ShowEpisodesOffer(window);
 }
 
 // The lists act only on a completed choice, not on every change of selection.
@@ -275,6 +279,10 @@ void OnCommand(HWND window, WPARAM wParam)
     case IDC_AC3: OnAc3Command(window); break;
     case IDC_PAL: OnPalCommand(window); break;
     }
+    // The sound's and the frame rate's settings change the length of the
+    // episodes' texts as they would be composed.
+    if (id == IDC_AC3 || id == IDC_PAL)
+        ShowEpisodesOffer(window);
 }
 
 // The number lists draw their own items; TRUE tells the dialog manager so.

@@ -113,8 +113,12 @@ TEST(TitleKinds, ASeriesDiscAndAFilmDisc)
           {2, Min(20) + Min(22) + 500 + 1, {9}}, {2, Min(41) + 999 + 999, {8}},
           {2, Min(41) + 999 - 1000, {7}}},
          "5=1+2 | Episodes 1-3"},
-        {"a moment's title never makes one title the sum of two",
-         {{1, Min(25), {1}}, {1, 999, {2}}, {1, Min(25) + 999, {3}}, {1, Min(24), {4}}},
+        {"an opening beside an episode never makes an episode the sum of two",
+         {{1, 10000, {1}}, {1, Min(3.01), {2}}, {1, Min(3.01) + 10000, {3}}, {1, Min(3.2), {4}},
+          {1, Min(2.99) + Min(3), {5}}},
+         " | Episodes 2-4"},
+        {"nor a title shorter than an episode, however long the other",
+         {{1, Min(25), {1}}, {1, Min(2.99), {2}}, {1, Min(27.99), {3}}, {1, Min(24), {4}}},
          " | Episodes 1, 3, 4"},
     };
     for (const Case& c : cases) {

@@ -876,9 +876,7 @@ TEST_F(EpisodesCapacity, TheFirstEpisodesThatFitTheBox)
 }
 
 // The item and the status follow every choice that changes how many fit.
-// Disabled: they are relabelled only at a title choice and a read, so after
-// a method or track choice they tell what fitted before.
-TEST_F(EpisodesCapacity, DISABLED_TheItemAndTheStatusFollowAMethodOrTrackChoice)
+TEST_F(EpisodesCapacity, TheItemAndTheStatusFollowAMethodOrTrackChoice)
 {
     StartWithProfile(LongProfile());
     for (const auto& choice : kLengthChoices) {
