@@ -17,24 +17,6 @@ const char kCopyFromD[] =
     "-vvv \"dvdsimple:///D:\" --sout-all :sout=\"#standard{access=file,mux=ps,"
     "dst=\"%P%\\Desktop\\Tesmora-Copy.vob\"}\" vlc://quit";
 
-BOOL CALLBACK FindDropped(HWND window, LPARAM data)
-{
-    char name[32] = "";
-    GetClassNameA(window, name, sizeof name);
-    if (strcmp(name, "ComboLBox") != 0 || !IsWindowVisible(window))
-        return TRUE;
-    *reinterpret_cast<HWND*>(data) = window;
-    return FALSE;
-}
-
-// The list a combo box has dropped, a window of its own.
-HWND DroppedList(const App& app)
-{
-    HWND found = NULL;
-    EnumThreadWindows(app.Process.dwThreadId, FindDropped, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 class Discs : public E2eTest {
 protected:
     std::string Status() { return Text(Item(app, 108)); }
@@ -225,17 +207,7 @@ TEST_F(Discs, TheDroppedListIsWideEnoughForItsLongestItem)
 
     // A picture of it for the guide: title 2 chosen, the list from its top.
     Choose(app, 103, 3);
-    SendMessageA(Item(app, 103), CB_SHOWDROPDOWN, TRUE, 0);
-    HWND shown = NULL;
-    EXPECT_TRUE(WaitUntil([&] { return (shown = DroppedList(app)) != NULL; }));
-    SendMessageA(shown, LB_SETTOPINDEX, 0, 0);
-    Sleep(500);
-    RECT area, list;
-    GetWindowRect(app.Window, &area);
-    GetWindowRect(shown, &list);
-    UnionRect(&area, &area, &list);
-    EXPECT_TRUE(SaveScreenshot(area, "titles-dropped"));
-    SendMessageA(Item(app, 103), CB_SHOWDROPDOWN, FALSE, 0);
+    EXPECT_TRUE(SaveDroppedList(app, 103, 0, "titles-dropped"));
 }
 
 // A disc of one title, and a drive without a disc.

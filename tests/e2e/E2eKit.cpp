@@ -690,6 +690,45 @@ void CloseAndConfirm(App& app)
 
 namespace e2e {
 
+namespace {
+
+BOOL CALLBACK FindDropped(HWND window, LPARAM data)
+{
+    char name[32] = "";
+    GetClassNameA(window, name, sizeof name);
+    if (strcmp(name, "ComboLBox") != 0 || !IsWindowVisible(window))
+        return TRUE;
+    *reinterpret_cast<HWND*>(data) = window;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND DroppedList(const App& app)
+{
+    HWND found = NULL;
+    EnumThreadWindows(app.Process.dwThreadId, FindDropped, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+bool SaveDroppedList(const App& app, int id, int topIndex, const char* name)
+{
+    SendMessageA(Item(app, id), CB_SHOWDROPDOWN, TRUE, 0);
+    HWND shown = NULL;
+    bool saved = WaitUntil([&] { return (shown = DroppedList(app)) != NULL; });
+    if (saved) {
+        SendMessageA(shown, LB_SETTOPINDEX, static_cast<WPARAM>(topIndex), 0);
+        Sleep(500);
+        RECT area, list;
+        GetWindowRect(app.Window, &area);
+        GetWindowRect(shown, &list);
+        UnionRect(&area, &area, &list);
+        saved = SaveScreenshot(area, name);
+    }
+    SendMessageA(Item(app, id), CB_SHOWDROPDOWN, FALSE, 0);
+    return saved;
+}
+
 bool SaveScreenshot(const RECT& area, const char* name)
 {
     std::string folder = Env("TESMORA_BUILD");

@@ -152,6 +152,13 @@ extern const int kInputIds[13];
 // run-group.sh turns into a PNG.
 bool SaveScreenshot(const RECT& area, const char* name);
 
+// The list a combo box of the program has dropped, a window of its own; NULL
+// while none is.
+HWND DroppedList(const App& app);
+// Drops list id, scrolls its item topIndex to the top and saves the window
+// and the list in one picture as SaveScreenshot does; closes it again.
+bool SaveDroppedList(const App& app, int id, int topIndex, const char* name);
+
 // Returns when the program has handled everything sent or posted before.
 void Sync(const App& app);
 

@@ -314,6 +314,9 @@ TEST_F(Episodes, TheItemAndTheTitlesSayWhatTheDiscHolds)
     GetWindowRect(app.Window, &area);
     Sleep(300);
     EXPECT_TRUE(SaveScreenshot(area, "episodes"));
+    // For the guide: the list from its first title, then from its end.
+    EXPECT_TRUE(SaveDroppedList(app, kTitleList, 0, "episodes-dropped"));
+    EXPECT_TRUE(SaveDroppedList(app, kTitleList, kEpisodesItem, "episodes-item-dropped"));
 }
 
 // The longest status lines a series disc may bring, with two-digit counts
@@ -650,6 +653,7 @@ TEST_F(EpisodesGerman, TheTextsInGerman)
     GetWindowRect(app.Window, &area);
     Sleep(300);
     EXPECT_TRUE(SaveScreenshot(area, "episodes-de"));
+    EXPECT_TRUE(SaveDroppedList(app, kTitleList, 0, "episodes-dropped-de"));
 
     ASSERT_TRUE(MakeFile(EpisodeFile(0, 4), 100));
     ASSERT_TRUE(MakeFile(EpisodeFile(0, 5), 100));
