@@ -221,6 +221,7 @@ int OutputMethod()
 struct Outcome {
     int Written;
     unsigned long long Bytes;
+    char FirstWritten[kPathTextCap];
     int Missing;
     int Listed;  // of the missing, the paths in the box's text
 };
@@ -232,7 +233,10 @@ char boxText[(kListedMissing + 2) * kPathTextCap + 512];
 
 Outcome JudgeOutputs(char* missing, size_t cap)
 {
-    Outcome outcome = {0, 0, 0, 0};
+    Outcome outcome;
+    outcome.Written = outcome.Missing = outcome.Listed = 0;
+    outcome.Bytes = 0;
+    outcome.FirstWritten[0] = '\0';
     CopyText(missing, cap, "");
     if (AppState.IsEnding)
         return outcome;
@@ -244,7 +248,8 @@ Outcome JudgeOutputs(char* missing, size_t cap)
         unsigned long long bytes = 0;
         const bool exists = ReadFileSize(path, &bytes);
         if (IsUsableOutput(exists, bytes)) {
-            ++outcome.Written;
+            if (outcome.Written++ == 0)
+                CopyText(outcome.FirstWritten, sizeof outcome.FirstWritten, path);
             outcome.Bytes += bytes;
         } else if (++outcome.Missing <= kListedMissing) {
             ++outcome.Listed;
@@ -487,9 +492,7 @@ void OnConvertCommand(HWND window)
             ShowRunOver(window);
             ShowNoOutputBox(window, outcome, missing);
         } else if (outcome.Written > 0) {
-            char first[kPathTextCap];
-            OutputPath(0, first, sizeof first);
-            KeepWrittenStatus(first, outcome.Written, outcome.Bytes);
+            KeepWrittenStatus(outcome.FirstWritten, outcome.Written, outcome.Bytes);
         }
     }
     ReturnToIdle(window);
