@@ -11,7 +11,10 @@
 // running SECONDS and writing LABEL-start and LABEL-end itself; MODE
 // "convert" clicks Convert instead, the fake VLC's web interface answering
 // with a rising position, and takes no part in the rounds of starts; MODE
-// "idle" writes them 0.5 s and 0.5 s + SECONDS after the window shows.
+// "convert-still" the same with the position never changing, so that only
+// the questions cost; MODE "idle" writes them 0.5 s and 0.5 s + SECONDS after
+// the window shows. After a Convert the fake VLC's record of the questions
+// goes to LABEL-http.txt.
 // Last, for the program in MODE "play", RELABELS drive choices of each of
 // three discs, the choices alternating between D: and E: (E: first): a
 // series (title sets of episodes, their "play all" and a duplicate), one of
@@ -19,7 +22,7 @@
 // into the drive about to be chosen (mark swap-K, whose first line names the
 // drive and the disc); each choice is printed as "relabel_ms DISC MS": the
 // time from the choice to the title list naming that disc's first title and
-// holding the Episodes item exactly when the disc has episodes.
+// holding the Episodes item exactly when the disc has episodes; none with RELABELS 0.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -38,7 +41,8 @@ struct Program {
     std::string Exe;
     std::string Prefix;
     std::string Mode;
-    bool Runs() const { return Mode == "play" || Mode == "convert"; }
+    bool Converts() const { return Mode == "convert" || Mode == "convert-still"; }
+    bool Runs() const { return Mode == "play" || Converts(); }
 };
 
 struct Search {
@@ -146,12 +150,13 @@ void PrepareFakeVlc(const Program& player, int seconds)
     std::string marks = kMarks + player.Label + "-";
     SetEnvironmentVariableA("E2E_FAKE_VLC_MARKS", marks.c_str());
     DeleteFileA("C:\\fakevlc\\http.txt");
-    if (player.Mode != "convert")
+    DeleteFileA("C:\\fakevlc\\http-1.txt");
+    if (!player.Converts())
         return;
     FILE* f = fopen("C:\\fakevlc\\http.txt", "w");
     fprintf(f, "answer");
     for (int i = 1; i <= seconds; ++i)
-        fprintf(f, " %.3f", static_cast<double>(i) / (seconds + 1));
+        fprintf(f, " %.3f", player.Mode == "convert" ? static_cast<double>(i) / (seconds + 1) : 0.5);
     fprintf(f, "\n");
     fclose(f);
     char desktop[MAX_PATH];
@@ -177,13 +182,16 @@ bool MeasureStretch(const Program& program, int seconds)
     if (program.Runs()) {
         DeleteFileA("C:\\fakevlc\\call-1.txt");
         DeleteFileA("C:\\fakevlc\\done-1.txt");
-        const int button = program.Mode == "convert" ? 6 : IDOK;
+        const int button = program.Converts() ? 6 : IDOK;
         PostMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, button)));
         // The fake VLC holds the start and end marks.
         WaitFor(MarkPath(program, "end.ack"));
         // Tesmora back at rest, its inputs enabled again.
         Sleep(kSettleMs);
+        if (program.Converts())
+            MoveFileExA("C:\\fakevlc\\http-1.txt", MarkPath(program, "http.txt").c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
     } else {
         Handshake(program, "start");
         Sleep(static_cast<DWORD>(seconds) * 1000);
@@ -293,7 +301,7 @@ int main(int argc, char** argv)
     InstallFakeVlc(seconds);
     std::vector<Program> started;
     for (const Program& program : programs)
-        if (program.Mode != "convert")
+        if (!program.Converts())
             started.push_back(program);
 
     // Each round begins with the next program, so none always follows the same one.
@@ -318,7 +326,7 @@ int main(int argc, char** argv)
         }
     }
     for (const Program& program : programs) {
-        if (program.Mode == "play" && !MeasureRelabels(program, relabels)) {
+        if (program.Mode == "play" && relabels > 0 && !MeasureRelabels(program, relabels)) {
             printf("relabel %s: the lists did not name the discs\n", program.Label.c_str());
             ++failed;
         }
