@@ -11,11 +11,18 @@
 // running SECONDS and writing LABEL-start and LABEL-end itself; MODE
 // "convert" clicks Convert instead, the fake VLC's web interface answering
 // with a rising position, and takes no part in the rounds of starts; MODE
-// "idle" writes them 0.5 s and 0.5 s + SECONDS after the window shows.
-// Last, for the program in MODE "play", RELABELS drive choices each way
-// between D: (a disc of 2 title sets) and E: (one of 20), each printed as
-// "relabel_ms DRIVE MS": the time from the choice to the title list naming
-// that disc's first title.
+// "convert-still" the same with the position never changing, so that only
+// the questions cost; MODE "idle" writes them 0.5 s and 0.5 s + SECONDS after
+// the window shows. After a Convert the fake VLC's record of the questions
+// goes to LABEL-http.txt.
+// Last, for the program in MODE "play", RELABELS drive choices of each of
+// three discs, the choices alternating between D: and E: (E: first): a
+// series (title sets of episodes, their "play all" and a duplicate), one of
+// 20 title sets and one of 2. Before each choice the script puts the disc
+// into the drive about to be chosen (mark swap-K, whose first line names the
+// drive and the disc); each choice is printed as "relabel_ms DISC MS": the
+// time from the choice to the title list naming that disc's first title and
+// holding the Episodes item exactly when the disc has episodes; none with RELABELS 0.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,7 +41,8 @@ struct Program {
     std::string Exe;
     std::string Prefix;
     std::string Mode;
-    bool Runs() const { return Mode == "play" || Mode == "convert"; }
+    bool Converts() const { return Mode == "convert" || Mode == "convert-still"; }
+    bool Runs() const { return Mode == "play" || Converts(); }
 };
 
 struct Search {
@@ -142,12 +150,13 @@ void PrepareFakeVlc(const Program& player, int seconds)
     std::string marks = kMarks + player.Label + "-";
     SetEnvironmentVariableA("E2E_FAKE_VLC_MARKS", marks.c_str());
     DeleteFileA("C:\\fakevlc\\http.txt");
-    if (player.Mode != "convert")
+    DeleteFileA("C:\\fakevlc\\http-1.txt");
+    if (!player.Converts())
         return;
     FILE* f = fopen("C:\\fakevlc\\http.txt", "w");
     fprintf(f, "answer");
     for (int i = 1; i <= seconds; ++i)
-        fprintf(f, " %.3f", static_cast<double>(i) / (seconds + 1));
+        fprintf(f, " %.3f", player.Mode == "convert" ? static_cast<double>(i) / (seconds + 1) : 0.5);
     fprintf(f, "\n");
     fclose(f);
     char desktop[MAX_PATH];
@@ -173,13 +182,16 @@ bool MeasureStretch(const Program& program, int seconds)
     if (program.Runs()) {
         DeleteFileA("C:\\fakevlc\\call-1.txt");
         DeleteFileA("C:\\fakevlc\\done-1.txt");
-        const int button = program.Mode == "convert" ? 6 : IDOK;
+        const int button = program.Converts() ? 6 : IDOK;
         PostMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, button)));
         // The fake VLC holds the start and end marks.
         WaitFor(MarkPath(program, "end.ack"));
         // Tesmora back at rest, its inputs enabled again.
         Sleep(kSettleMs);
+        if (program.Converts())
+            MoveFileExA("C:\\fakevlc\\http-1.txt", MarkPath(program, "http.txt").c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
     } else {
         Handshake(program, "start");
         Sleep(static_cast<DWORD>(seconds) * 1000);
@@ -197,17 +209,52 @@ std::wstring TitleItem(HWND window)
     return text;
 }
 
-// The first title of each disc, as the title list names it.
-const wchar_t* const kFirstTitles[2] = {L"1  0:00:06  3 ch.  longest", L"1  0:00:01  1 ch.  longest"};
+LRESULT TitleItems(HWND window)
+{
+    return SendMessageW(GetDlgItem(window, 103), CB_GETCOUNT, 0, 0);
+}
 
-bool WaitForTitle(HWND window, const wchar_t* title)
+// Each disc's first title as the title list names it, and the list's items:
+// the numbers -1 to 64, and the Episodes item where the disc has episodes.
+struct Disc {
+    const char* Name;
+    const wchar_t* FirstTitle;
+    LRESULT Items;
+};
+const Disc kSeries = {"series", L"1  0:13:50  8 ch.  longest  = 2-5", 67};
+// The order of the discs chosen: D: holds the series at the start.
+const Disc kChosen[3] = {{"sets20", L"1  0:00:01  1 ch.  longest", 66},
+                         {"sets", L"1  0:00:06  3 ch.  longest", 66},
+                         kSeries};
+
+bool WaitForDisc(HWND window, const Disc& disc)
 {
     for (int i = 0; i < 20000; ++i) {
-        if (TitleItem(window) == title)
+        if (TitleItems(window) == disc.Items && TitleItem(window) == disc.FirstTitle)
             return true;
         Sleep(1);
     }
+    char status[256] = "";
+    GetWindowTextA(GetDlgItem(window, 108), status, sizeof status);
+    printf("relabel %s: the title list holds %ld items, title 1 \"%ls\"; status \"%s\"\n",
+           disc.Name, static_cast<long>(TitleItems(window)), TitleItem(window).c_str(), status);
     return false;
+}
+
+// Asks the script to put disc into drive (a lower-case letter) and waits
+// until it has; the mark is written whole before it appears.
+void SwapDisc(int k, char drive, const Disc& disc)
+{
+    char mark[64];
+    snprintf(mark, sizeof mark, "%sswap-%d", kMarks, k);
+    const std::string written = std::string(mark) + ".part";
+    FILE* f = fopen(written.c_str(), "w");
+    if (f) {
+        fprintf(f, "%c %s\n", drive, disc.Name);
+        fclose(f);
+    }
+    MoveFileA(written.c_str(), mark);
+    WaitFor(std::string(mark) + ".ack");
 }
 
 bool MeasureRelabels(const Program& program, int relabels)
@@ -215,17 +262,21 @@ bool MeasureRelabels(const Program& program, int relabels)
     PROCESS_INFORMATION process;
     double ms = 0;
     HWND window = StartAndWait(program, &process, &ms, false);
-    bool read = window && WaitForTitle(window, kFirstTitles[0]);
+    bool read = window && WaitForDisc(window, kSeries);
     HWND drives = window ? GetDlgItem(window, 101) : NULL;
-    for (int i = 0; read && i < 2 * relabels; ++i) {
-        int drive = 1 + (i + 1) % 2;  // E: first
+    for (int k = 0; read && k < 3 * relabels; ++k) {
+        const int drive = 1 + (k + 1) % 2;  // E: first
+        const Disc& disc = kChosen[k % 3];
+        // E: holds the first disc from the start.
+        if (k > 0)
+            SwapDisc(k, drive == 1 ? 'd' : 'e', disc);
         LARGE_INTEGER start, now;
         QueryPerformanceCounter(&start);
         SendMessageA(drives, CB_SETCURSEL, drive, 0);
         PostMessageA(window, WM_COMMAND, MAKEWPARAM(101, CBN_SELENDOK), reinterpret_cast<LPARAM>(drives));
-        read = WaitForTitle(window, kFirstTitles[drive - 1]);
+        read = WaitForDisc(window, disc);
         QueryPerformanceCounter(&now);
-        printf("relabel_ms %s %.1f\n", drive == 1 ? "sets2" : "sets20", Milliseconds(start, now));
+        printf("relabel_ms %s %.1f\n", disc.Name, Milliseconds(start, now));
         fflush(stdout);
     }
     End(&process);
@@ -250,7 +301,7 @@ int main(int argc, char** argv)
     InstallFakeVlc(seconds);
     std::vector<Program> started;
     for (const Program& program : programs)
-        if (program.Mode != "convert")
+        if (!program.Converts())
             started.push_back(program);
 
     // Each round begins with the next program, so none always follows the same one.
@@ -275,7 +326,7 @@ int main(int argc, char** argv)
         }
     }
     for (const Program& program : programs) {
-        if (program.Mode == "play" && !MeasureRelabels(program, relabels)) {
+        if (program.Mode == "play" && relabels > 0 && !MeasureRelabels(program, relabels)) {
             printf("relabel %s: the lists did not name the discs\n", program.Label.c_str());
             ++failed;
         }

@@ -1,5 +1,7 @@
 // The benchmark's second floor: Tesmora's window with its 22 controls, made
 // by the product's own CreateControls, and nothing else of its start-up.
+// Built twice: with MinGW's C start-up (WinMain), and as Tesmora is built,
+// optimised at link time and entered without that start-up (FLOOR_BARE).
 #include <windows.h>
 
 #include "ui/Layout.h"
@@ -24,7 +26,9 @@ INT_PTR CALLBACK FloorProc(HWND window, UINT message, WPARAM wParam, LPARAM)
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+namespace {
+
+void ShowFloor(HINSTANCE instance)
 {
     // Tesmora's template at 96 dots per inch.
     alignas(4) static Template dialog = {
@@ -32,5 +36,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
          WS_EX_APPWINDOW | WS_EX_DLGMODALFRAME, 0, 0, 0, 280, 110},
         0, 0, 0};
     DialogBoxIndirectParamA(instance, &dialog.Header, NULL, FloorProc, 0);
+}
+
+}  // namespace
+
+#if defined(FLOOR_BARE)
+extern "C" void __stdcall FloorEntry()
+{
+    ShowFloor(GetModuleHandleA(NULL));
+    ExitProcess(0);
+}
+#else
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    ShowFloor(instance);
     return 0;
 }
+#endif
