@@ -58,6 +58,21 @@ const ControlRow kControls[] = {
      WS_EX_CLIENTEDGE, 80, 125, 470, 90, true},
 };
 
+bool SameScroll(const SCROLLINFO& a, const SCROLLINFO& b)
+{
+    return a.nMin == b.nMin && a.nMax == b.nMax && a.nPage == b.nPage && a.nPos == b.nPos;
+}
+
+SCROLLINFO VerticalScroll(HWND box)
+{
+    SCROLLINFO info;
+    ZeroMemory(&info, sizeof info);
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    GetScrollInfo(box, SB_VERT, &info);
+    return info;
+}
+
 }  // namespace
 
 void CreateControls(HWND window)
@@ -74,4 +89,21 @@ void CreateControls(HWND window)
         if (row.GuiFont)
             SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(guiFont), FALSE);
     }
+}
+
+// A new text moves the box's scroll bar twice, and Wine draws its themed bar
+// at each move, some 7 ms a time; so the text goes in with drawing off
+// (DefWindowProc's, which Wine's edit does not pass on) and the box is
+// painted once, its frame only where the bar has changed.
+void WriteParamsText(HWND window, const char* text)
+{
+    HWND box = GetDlgItem(window, IDC_PARAMS);
+    const SCROLLINFO before = VerticalScroll(box);
+    DefWindowProcA(box, WM_SETREDRAW, FALSE, 0);
+    SetWindowTextA(box, text);
+    DefWindowProcA(box, WM_SETREDRAW, TRUE, 0);
+    UINT parts = RDW_INVALIDATE | RDW_ERASE;
+    if (!SameScroll(before, VerticalScroll(box)))
+        parts |= RDW_FRAME;
+    RedrawWindow(box, NULL, NULL, parts);
 }

@@ -3,3 +3,5 @@
 
 // Creates the main window's 22 controls in their fixed pixel positions.
 void CreateControls(HWND window);
+// Puts text into the Parameters box, painted once afterwards.
+void WriteParamsText(HWND window, const char* text);

@@ -4,6 +4,7 @@
 #include "text/TextOps.h"
 #include "ui/ControlIds.h"
 #include "ui/Episodes.h"
+#include "ui/Layout.h"
 #include "vlccmd/OptionEdits.h"
 
 namespace {
@@ -15,7 +16,7 @@ void ReadParams(HWND window)
 
 void WriteParams(HWND window, const char* text)
 {
-    SetDlgItemTextA(window, IDC_PARAMS, text);
+    WriteParamsText(window, text);
 }
 
 bool HasVideoOptions(int method)

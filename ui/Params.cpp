@@ -8,6 +8,7 @@
 #include "ui/ControlIds.h"
 #include "ui/DiscLists.h"
 #include "ui/Episodes.h"
+#include "ui/Layout.h"
 #include "ui/Lists.h"
 #include "vlccmd/Compose.h"
 #include "winsvc/FileEnv.h"
@@ -75,7 +76,7 @@ void ComposeMethodParams(HWND window, char* text)
 
 void ShowComposedParams(HWND window, const char* text)
 {
-    SetDlgItemTextA(window, IDC_PARAMS, text);
+    WriteParamsText(window, text);
     CopyText(AppState.ComposedParams, sizeof AppState.ComposedParams, text);
 }
 

@@ -729,14 +729,8 @@ bool SaveDroppedList(const App& app, int id, int topIndex, const char* name)
     return saved;
 }
 
-bool SaveScreenshot(const RECT& area, const char* name)
+std::vector<BYTE> ScreenPixels(const RECT& area, BITMAPINFOHEADER* shape)
 {
-    std::string folder = Env("TESMORA_BUILD");
-    for (char& c : folder)
-        if (c == '/')
-            c = '\\';
-    folder = "Z:" + folder + "\\screenshots";
-    CreateDirectoryA(folder.c_str(), NULL);
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
     HDC screen = GetDC(NULL);
@@ -759,6 +753,21 @@ bool SaveScreenshot(const RECT& area, const char* name)
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(NULL, screen);
+    if (shape)
+        *shape = header;
+    return pixels;
+}
+
+bool SaveScreenshot(const RECT& area, const char* name)
+{
+    std::string folder = Env("TESMORA_BUILD");
+    for (char& c : folder)
+        if (c == '/')
+            c = '\\';
+    folder = "Z:" + folder + "\\screenshots";
+    CreateDirectoryA(folder.c_str(), NULL);
+    BITMAPINFOHEADER header;
+    const std::vector<BYTE> pixels = ScreenPixels(area, &header);
     BITMAPFILEHEADER file = {};
     file.bfType = 0x4D42;  // "BM"
     file.bfOffBits = sizeof file + sizeof header;

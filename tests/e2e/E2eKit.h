@@ -148,6 +148,9 @@ bool WaitUntil(Predicate predicate, DWORD ms = 10000)
 // The thirteen controls that a run disables.
 extern const int kInputIds[13];
 
+// The screen's pixels in area, bottom row first, as 24-bit rows padded to
+// four bytes; shape, where given, says so.
+std::vector<BYTE> ScreenPixels(const RECT& area, BITMAPINFOHEADER* shape = NULL);
 // Saves what the screen shows in area as <build>/screenshots/NAME.bmp, which
 // run-group.sh turns into a PNG.
 bool SaveScreenshot(const RECT& area, const char* name);

@@ -521,6 +521,37 @@ TEST_F(Episodes, TheOptionsEditEveryItem)
     }
 }
 
+// The box is painted once after a new text goes in: whatever stood in it
+// before, long or short, scrolled or not, it looks as it does with the text
+// alone, its scroll bar included.
+TEST_F(Episodes, TheParametersBoxShowsEachNewTextWhole)
+{
+    // Compared as a whole: a failure would print every byte.
+    StartWithSeries();
+    RECT box;
+    GetWindowRect(Item(app, kParams), &box);
+    const auto shown = [&] {
+        Sync(app);
+        Sleep(300);
+        return ScreenPixels(box);
+    };
+    Choose(app, kTitleList, 3);
+    const std::vector<BYTE> title = shown();
+    Choose(app, kTitleList, kEpisodesItem);
+    const std::vector<BYTE> episodes = shown();
+    EXPECT_TRUE(title != episodes);
+    Choose(app, kTitleList, 3);
+    EXPECT_TRUE(title == shown());
+    // Scrolled to its end, then the same texts again.
+    Choose(app, kTitleList, kEpisodesItem);
+    SendMessageA(Item(app, kParams), EM_LINESCROLL, 0, 100);
+    EXPECT_TRUE(episodes != shown());
+    Choose(app, kTitleList, 3);
+    EXPECT_TRUE(title == shown());
+    Choose(app, kTitleList, kEpisodesItem);
+    EXPECT_TRUE(episodes == shown());
+}
+
 // Play goes on from the first episode, as a player does.
 TEST_F(Episodes, PlayPlaysFromTheFirstEpisodeOn)
 {
