@@ -201,6 +201,9 @@ void Advance(VlcStatusPoll* poll)
             FailRequest(poll);
         else if (sent > 0 && (poll->Sent += static_cast<size_t>(sent)) == length)
             poll->Phase = kReceiving;
+        // No answer is there the moment the question has gone; the next
+        // step, a few milliseconds on, looks for it.
+        return;
     }
     while (poll->Phase == kReceiving) {
         const size_t room = sizeof poll->Answer - poll->Received;
