@@ -1,5 +1,6 @@
 #include "E2eKit.h"
 
+#include <dbt.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -780,6 +781,18 @@ bool SaveScreenshot(const RECT& area, const char* name)
     fwrite(pixels.data(), 1, pixels.size(), f);
     fclose(f);
     return true;
+}
+
+void SendDeviceChange(const App& app, WPARAM event, char drive)
+{
+    DEV_BROADCAST_VOLUME volume = {};
+    volume.dbcv_size = sizeof volume;
+    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+    volume.dbcv_unitmask = 1u << (drive - 'A');
+    volume.dbcv_flags = DBTF_MEDIA;
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(app.Window, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&volume),
+                        SMTO_NORMAL, 5000, &result);
 }
 
 void Sync(const App& app)

@@ -148,6 +148,10 @@ bool WaitUntil(Predicate predicate, DWORD ms = 10000)
 // The thirteen controls that a run disables.
 extern const int kInputIds[13];
 
+// What Windows sends every window when a disc arrives in drive
+// (DBT_DEVICEARRIVAL) or leaves it (DBT_DEVICEREMOVECOMPLETE).
+void SendDeviceChange(const App& app, WPARAM event, char drive);
+
 // The screen's pixels in area, bottom row first, as 24-bit rows padded to
 // four bytes; shape, where given, says so.
 std::vector<BYTE> ScreenPixels(const RECT& area, BITMAPINFOHEADER* shape = NULL);

@@ -106,19 +106,6 @@ int StopMilliseconds(const TextItem& item)
     return -1;
 }
 
-// What Windows sends every window when a disc arrives in or leaves drive.
-void SendDeviceChange(const App& app, WPARAM event, char drive)
-{
-    DEV_BROADCAST_VOLUME volume = {};
-    volume.dbcv_size = sizeof volume;
-    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-    volume.dbcv_unitmask = 1u << (drive - 'A');
-    volume.dbcv_flags = DBTF_MEDIA;
-    DWORD_PTR result = 0;
-    SendMessageTimeoutA(app.Window, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&volume),
-                        SMTO_NORMAL, 5000, &result);
-}
-
 // The extent of text in a stock font, as the program's lists and statics draw it.
 int TextWidth(int stockFont, const std::string& text)
 {

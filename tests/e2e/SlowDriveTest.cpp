@@ -106,19 +106,6 @@ int ThreadCount(const App& app)
     return count;
 }
 
-// What Windows sends every window when a disc arrives in drive.
-void SendArrival(const App& app, char drive)
-{
-    DEV_BROADCAST_VOLUME volume = {};
-    volume.dbcv_size = sizeof volume;
-    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-    volume.dbcv_unitmask = 1u << (drive - 'A');
-    volume.dbcv_flags = DBTF_MEDIA;
-    DWORD_PTR result = 0;
-    SendMessageTimeoutA(app.Window, WM_DEVICECHANGE, DBT_DEVICEARRIVAL,
-                        reinterpret_cast<LPARAM>(&volume), SMTO_NORMAL, 5000, &result);
-}
-
 class FuseDriveTest : public E2eTest {
 protected:
     void SetUp() override
@@ -318,13 +305,13 @@ TEST_F(SlowDriveArrivals, ArrivalsWhileReadingEndOnTheDiscPutInLast)
     ExpectShownOnTheLastAnswer(kSampleTitle3, 4, kSampleStatus, 10000);
     SetDelay("1");
     for (int i = 0; i < 8; ++i) {
-        SendArrival(app, 'D');
+        SendDeviceChange(app, DBT_DEVICEARRIVAL, 'D');
         // What came in is not known yet.
         EXPECT_EQ("-", Status());
         EXPECT_EQ("3", ItemText(app, 103, 4));
     }
     SetDisc("one");
-    SendArrival(app, 'D');
+    SendDeviceChange(app, DBT_DEVICEARRIVAL, 'D');
     ExpectShownOnTheLastAnswer(kOneTitle1, 2, kOneStatus);
     EXPECT_EQ("2", ItemText(app, 103, 3));
 }
@@ -336,7 +323,7 @@ TEST_F(SlowDriveArrivals, ConvertJudgesOnlyTheDiscPutInLast)
     ExpectShownOnTheLastAnswer(kOneTitle1, 2, kOneStatus, 10000);
     SetDelay("1");
     SetDisc("sample");
-    SendArrival(app, 'D');
+    SendDeviceChange(app, DBT_DEVICEARRIVAL, 'D');
     // Title 3 of the disc now in the drive, before its read has answered.
     Choose(app, 103, 4);
     ClickAsync(app, 6);
