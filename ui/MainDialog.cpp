@@ -285,12 +285,15 @@ void OnCommand(HWND window, WPARAM wParam)
         ShowEpisodesOffer(window);
 }
 
-// The number lists draw their own items; TRUE tells the dialog manager so.
-INT_PTR OnMeasureItem(MEASUREITEMSTRUCT* item)
+// The number lists draw their own items, as high as the drive list's; TRUE
+// tells the dialog manager so.
+INT_PTR OnMeasureItem(HWND window, MEASUREITEMSTRUCT* item)
 {
-    // The height the list proposes stands: MatchNumberListHeights sets the
-    // heights once the lists have their font.
-    return item->CtlType == ODT_COMBOBOX && IsNumberList(static_cast<int>(item->CtlID));
+    const int id = static_cast<int>(item->CtlID);
+    if (item->CtlType != ODT_COMBOBOX || !IsNumberList(id))
+        return FALSE;
+    item->itemHeight = NumberListItemHeight(window, id, item->itemID == static_cast<UINT>(-1));
+    return TRUE;
 }
 
 INT_PTR OnDrawItem(const DRAWITEMSTRUCT* item)
@@ -319,7 +322,7 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         OnCommand(window, wParam);
         break;
     case WM_MEASUREITEM:
-        return OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+        return OnMeasureItem(window, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
     case WM_DRAWITEM:
         return OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     case WM_DEVICECHANGE:

@@ -29,25 +29,27 @@ bool IsNumberList(int id)
     return id == IDC_TITLE || id == IDC_AUDIO || id == IDC_SUBTITLE;
 }
 
-void MatchNumberListHeights(HWND window)
+UINT NumberListItemHeight(HWND window, int id, bool field)
 {
     HWND drives = GetDlgItem(window, IDC_DRIVE);
-    LRESULT field = SendMessageA(drives, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    LRESULT item = SendMessageA(drives, CB_GETITEMHEIGHT, 0, 0);
-    const int ids[] = {IDC_TITLE, IDC_AUDIO, IDC_SUBTITLE};
-    for (int id : ids) {
-        HWND list = GetDlgItem(window, id);
-        SendMessageA(list, CB_SETITEMHEIGHT, 0, item);
-        SendMessageA(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-        // Wine adds a padding to the height it is given that it does not
-        // count in the height it reports, so the first list's closed height
-        // is matched and the others get what it took. Each change of the
-        // height costs about a millisecond of the start.
-        int excess = id == IDC_TITLE ? WindowHeight(list) - WindowHeight(drives) : 0;
-        if (excess != 0) {
-            field -= excess;
-            SendMessageA(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
-        }
+    LRESULT height = SendMessageA(drives, CB_GETITEMHEIGHT, field ? static_cast<WPARAM>(-1) : 0, 0);
+    // Where the system pads a closed field beyond the height it is given, the
+    // title list, made first, shows by how much; the lists after it take that off.
+    HWND titles = GetDlgItem(window, IDC_TITLE);
+    if (field && id != IDC_TITLE && titles != NULL)
+        height -= WindowHeight(titles) - WindowHeight(drives);
+    return height > 0 ? static_cast<UINT>(height) : 1;
+}
+
+void MatchNumberListHeights(HWND window)
+{
+    // Each change of a height costs a millisecond or two of the start on Wine.
+    HWND drives = GetDlgItem(window, IDC_DRIVE);
+    HWND titles = GetDlgItem(window, IDC_TITLE);
+    const int excess = WindowHeight(titles) - WindowHeight(drives);
+    if (excess != 0) {
+        const LRESULT field = SendMessageA(titles, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+        SendMessageA(titles, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field - excess);
     }
 }
 

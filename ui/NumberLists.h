@@ -6,8 +6,12 @@
 
 // True for the three lists.
 bool IsNumberList(int id);
-// Gives the three lists the item heights of the drive list, which the
-// system draws, so that they look as before; once the lists have their font.
+// The height list id's items (field false) or its closed field (true) are
+// given as it is made: the drive list's, which the system draws and which
+// has the font by then; a list that draws its items asks before it has one.
+UINT NumberListItemHeight(HWND window, int id, bool field);
+// After the lists are made: the first list's closed field less any padding
+// the system added to the height it was given (none on Wine 8).
 void MatchNumberListHeights(HWND window);
 // Replaces item index's text when it differs, keeping the selection; true
 // when it did.

@@ -256,6 +256,23 @@ INT_PTR CALLBACK PlainListProc(HWND window, UINT message, WPARAM, LPARAM)
     return FALSE;
 }
 
+// Closed and dropped, each number list is as high as the drive list.
+TEST_F(MainWindow, TheNumberListsAreAsHighAsTheDriveList)
+{
+    auto height = [](HWND window) {
+        RECT area;
+        GetWindowRect(window, &area);
+        return area.bottom - area.top;
+    };
+    HWND drives = GetDlgItem(Window, IDC_DRIVE);
+    for (int id : {IDC_TITLE, IDC_AUDIO, IDC_SUBTITLE}) {
+        HWND list = GetDlgItem(Window, id);
+        EXPECT_EQ(height(drives), height(list)) << id;
+        EXPECT_EQ(SendMessageA(drives, CB_GETITEMHEIGHT, 0, 0), SendMessageA(list, CB_GETITEMHEIGHT, 0, 0))
+            << id;
+    }
+}
+
 TEST_F(MainWindow, ClosedListsShowTheNumberAsAPlainListDoes)
 {
     HWND plainWindow = CreateDialogIndirectParamA(GetModuleHandleA(NULL),
