@@ -489,18 +489,24 @@ def make_subtitled(media, path):
 
 
 def burned_in(path, width, height):
-    """Whether the subtitle's rectangle stands out from the ground in frame 40."""
-    r = check_call(["ffmpeg", "-v", "error", "-i", path, "-vf", "select=gte(n\\,40),format=gray",
-                    "-frames:v", "1", "-f", "rawvideo", "-"])
-    if len(r.stdout) != width * height:
-        raise AssertionError("no frame 40 decoded from %s" % path)
+    """Whether the subtitle's rectangle stands out from the ground in frame 40,
+    70 or 100: VLC starts drawing a subtitle shown from 0 s anywhere from the
+    first frame to about the 47th."""
+    frames = (40, 70, 100)
+    pick = "+".join("eq(n\\,%d)" % n for n in frames)
+    r = check_call(["ffmpeg", "-v", "error", "-i", path, "-vf", "select=%s,format=gray" % pick,
+                    "-vsync", "0", "-f", "rawvideo", "-"])
+    size = width * height
+    if len(r.stdout) != size * len(frames):
+        raise AssertionError("frames %s not all decoded from %s" % (frames, path))
 
-    def mean(box):
+    def mean(frame, box):
         x0, y0, x1, y1 = box
-        rows = [r.stdout[y * width + x0:y * width + x1] for y in range(y0, y1)]
+        rows = [r.stdout[frame * size + y * width + x0:frame * size + y * width + x1]
+                for y in range(y0, y1)]
         return sum(sum(row) for row in rows) / float((x1 - x0) * (y1 - y0))
 
-    return abs(mean(SUB_BOX) - mean(GROUND_BOX)) > 10
+    return any(abs(mean(k, SUB_BOX) - mean(k, GROUND_BOX)) > 10 for k in range(len(frames)))
 
 
 def circle_shape(path, video):
