@@ -38,15 +38,6 @@ bool IsMpeg(int coding)
     return coding == kCodingMpeg1 || coding == kCodingMpeg2;
 }
 
-const DiscTitle* KnownTitle(const DiscInfo* disc, int number)
-{
-    if (disc == NULL || !disc->Read || number < 1 || number > disc->TitleCount ||
-        number > kMaxDiscTitles)
-        return NULL;
-    const DiscTitle& title = disc->Titles[number - 1];
-    return title.Known ? &title : NULL;
-}
-
 // The numbers, runs of three and more consecutive ones as "2-5", the others
 // between separators; whole pieces only, the separator and "..." where the
 // rest does not fit.
@@ -79,6 +70,15 @@ void AppendNumbers(const unsigned char* numbers, int count, const char* separato
 }
 
 }  // namespace
+
+const DiscTitle* KnownTitle(const DiscInfo* disc, int number)
+{
+    if (disc == NULL || !disc->Read || number < 1 || number > disc->TitleCount ||
+        number > kMaxDiscTitles)
+        return NULL;
+    const DiscTitle& title = disc->Titles[number - 1];
+    return title.Known ? &title : NULL;
+}
 
 void FormatLength(int seconds, char* out, size_t cap)
 {

@@ -21,6 +21,9 @@ struct DiscWords {
     const char* Episodes;
 };
 
+// Title number (from 1) of a read disc, where the disc describes it; NULL
+// otherwise.
+const DiscTitle* KnownTitle(const DiscInfo* disc, int number);
 // seconds as h:mm:ss.
 void FormatLength(int seconds, char* out, size_t cap);
 // seconds as h:mm, rounded to the minute.

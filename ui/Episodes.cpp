@@ -1,5 +1,6 @@
 #include "ui/Episodes.h"
 
+#include "dvdinfo/DiscLabels.h"
 #include "dvdinfo/TitleKinds.h"
 #include "state/AppState.h"
 #include "text/TextOps.h"
@@ -7,14 +8,15 @@
 #include "ui/Params.h"
 #include "winsvc/Shell.h"
 
-int TitleStopMilliseconds(const DiscTitle& title)
+int TitleStopMilliseconds(const DiscInfo* disc, int number)
 {
-    if (!title.Known)
+    const DiscTitle* title = KnownTitle(disc, number);
+    if (title == NULL)
         return 0;
-    if (title.CellCount < 1 || title.CellCount > kMaxTitleCells)
-        return Mp4StopMilliseconds(title.Milliseconds, 0, 0, 0);
-    return Mp4StopMilliseconds(title.Milliseconds, title.Cells[0].First, title.LastVobu,
-                               title.Cells[title.CellCount - 1].Last);
+    if (title->CellCount < 1 || title->CellCount > kMaxTitleCells)
+        return Mp4StopMilliseconds(title->Milliseconds, 0, 0, 0);
+    return Mp4StopMilliseconds(title->Milliseconds, title->Cells[0].First, title->LastVobu,
+                               title->Cells[title->CellCount - 1].Last);
 }
 
 namespace {
@@ -25,10 +27,10 @@ int EpisodeItems(const DiscInfo* disc, EpisodeItem* items)
     int count = 0;
     for (int i = 0; i < disc->EpisodeCount && i < kMaxDiscTitles; ++i) {
         const int title = disc->Episodes[i];
-        if (title < 1 || title > disc->TitleCount || title > kMaxDiscTitles)
+        if (KnownTitle(disc, title) == NULL)
             continue;
         items[count].Title = title;
-        items[count].StopMilliseconds = TitleStopMilliseconds(disc->Titles[title - 1]);
+        items[count].StopMilliseconds = TitleStopMilliseconds(disc, title);
         ++count;
     }
     return count;

@@ -10,8 +10,9 @@
 // The Episodes item's index, after the numbers' items; saved as TitleInt.
 const int kEpisodesIndex = kLastNumber - kFirstNumber + 1;
 
-// Where the MP4 methods end a title of a disc read; 0 at its end.
-int TitleStopMilliseconds(const DiscTitle& title);
+// Where the MP4 methods end title number (from 1) of a disc read; 0 at its
+// end, or where the disc does not describe it.
+int TitleStopMilliseconds(const DiscInfo* disc, int number);
 // The disc read in the source drive, when it has episodes; NULL otherwise.
 const DiscInfo* EpisodesDisc(HWND window, char* driveText);
 // The Episodes item stands in the Title list and is chosen.

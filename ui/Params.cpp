@@ -45,11 +45,7 @@ const char* SourceAspect(HWND window)
 int ChosenTitleStop(HWND window)
 {
     char drive[kDriveTextCap];
-    const DiscInfo* disc = SourceDisc(window, drive);
-    const int title = AppState.TitleInt - 1;
-    if (disc == NULL || title < 1 || title > disc->TitleCount || title > kMaxDiscTitles)
-        return 0;
-    return TitleStopMilliseconds(disc->Titles[title - 1]);
+    return TitleStopMilliseconds(SourceDisc(window, drive), AppState.TitleInt - 1);
 }
 
 // Sets AppState.OutputFile and composes the method's text into text
