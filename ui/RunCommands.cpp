@@ -215,9 +215,23 @@ int OutputMethod()
     return AppState.Run.Count > 0 ? AppState.Run.Method : AppState.LastMethod;
 }
 
-// The files VLC was to write, as far as the text still names them where
-// it was composed to: a destination edited by hand is not known, so it is
-// not looked at. VLC 3 ends with 0 whatever happened; only the files tell.
+// File index of this conversion into path, and what it is: one the text no
+// longer names where it was composed to (a destination edited by hand is
+// not known, so it is not looked at), or one VLC wrote usable or not.
+enum OutputState { kOutputNotComposed, kOutputUnusable, kOutputUsable };
+
+OutputState ReadOutput(int index, char* path, size_t cap, unsigned long long* bytes)
+{
+    OutputPath(index, path, cap);
+    *bytes = 0;
+    if (!HoldsComposedDestination(AppState.ParamsText, OutputMethod(), path))
+        return kOutputNotComposed;
+    const bool exists = ReadFileSize(path, bytes);
+    return IsUsableOutput(exists, *bytes) ? kOutputUsable : kOutputUnusable;
+}
+
+// The files VLC was to write that the text still names. VLC 3 ends with 0
+// whatever happened; only the files tell.
 struct Outcome {
     int Written;
     unsigned long long Bytes;
@@ -242,12 +256,11 @@ Outcome JudgeOutputs(char* missing, size_t cap)
         return outcome;
     for (int i = 0; i < OutputCount(); ++i) {
         char path[kPathTextCap];
-        OutputPath(i, path, sizeof path);
-        if (!HoldsComposedDestination(AppState.ParamsText, OutputMethod(), path))
-            continue;
         unsigned long long bytes = 0;
-        const bool exists = ReadFileSize(path, &bytes);
-        if (IsUsableOutput(exists, bytes)) {
+        const OutputState state = ReadOutput(i, path, sizeof path, &bytes);
+        if (state == kOutputNotComposed)
+            continue;
+        if (state == kOutputUsable) {
             if (outcome.Written++ == 0)
                 CopyText(outcome.FirstWritten, sizeof outcome.FirstWritten, path);
             outcome.Bytes += bytes;
@@ -271,11 +284,8 @@ void MendOutputs(HWND window)
     bool shown = false;
     for (int i = 0; i < OutputCount(); ++i) {
         char path[kPathTextCap];
-        OutputPath(i, path, sizeof path);
         unsigned long long bytes = 0;
-        const bool exists = ReadFileSize(path, &bytes);
-        if (!HoldsComposedDestination(AppState.ParamsText, method, path) ||
-            !IsUsableOutput(exists, bytes))
+        if (ReadOutput(i, path, sizeof path, &bytes) != kOutputUsable)
             continue;
         if (!shown)
             SendSysCommand(window, SC_RESTORE);
