@@ -186,16 +186,17 @@ bool IsMp4Method(int method)
     return method == 2 || method == 3;
 }
 
-// The options every item of a text shares. The MP4 methods keep every stream
-// only when no track is chosen.
+// The copy keeps every stream; the MP4 methods keep them only when no track
+// is chosen.
+bool KeepsEveryStream(int method, const MethodInputs& in)
+{
+    return method == 0 || (IsMp4Method(method) && !TrackChosen(in));
+}
+
+// The options every item of a text shares.
 void AppendSharedOptions(int method, const MethodInputs& in, char* out, size_t cap)
 {
-    if (method == 0)
-        AppendText(out, cap, kSoutAll);
-    else if (!IsMp4Method(method) || TrackChosen(in))
-        AppendText(out, cap, kNoSoutAll);
-    else
-        AppendText(out, cap, kSoutAll);
+    AppendText(out, cap, KeepsEveryStream(method, in) ? kSoutAll : kNoSoutAll);
     if (IsMp4Method(method))
         AppendText(out, cap, kNoX264Lookahead);
 }
@@ -211,20 +212,18 @@ const ChainComposer kChains[kMethodCount] = {
 void ComposeSingle(int method, const MethodInputs& in, char* out, size_t cap)
 {
     AppendSource(out, cap, in);
-    if (method == 0) {
-        AppendText(out, cap, kSoutAll);
-    } else if (IsMp4Method(method)) {
+    if (IsMp4Method(method))
         AppendStopTime(out, cap, in.StopMilliseconds);
-        if (!TrackChosen(in))
-            AppendText(out, cap, kSoutAll);
+    // "--sout-all" stands ahead of the track options, "--no-sout-all" behind them.
+    const bool every = KeepsEveryStream(method, in);
+    if (every)
+        AppendText(out, cap, kSoutAll);
+    if (method != 0)
         AppendTrackOptions(out, cap, in);
-        if (TrackChosen(in))
-            AppendText(out, cap, kNoSoutAll);
-        AppendText(out, cap, kNoX264Lookahead);
-    } else {
-        AppendTrackOptions(out, cap, in);
+    if (!every)
         AppendText(out, cap, kNoSoutAll);
-    }
+    if (IsMp4Method(method))
+        AppendText(out, cap, kNoX264Lookahead);
     kChains[method](in, in.OutputFile, out, cap);
     AppendText(out, cap, " vlc://quit");
 }
