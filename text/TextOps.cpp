@@ -210,9 +210,10 @@ void AppendHead(char* dst, size_t cap, const char* text, size_t length)
     dst[used + length] = '\0';
 }
 
-// Replaces the first occurrence of find, or with every, each occurrence of
-// it in the text as it was.
-void Replace(char* text, size_t cap, const char* find, const char* replacement, bool every)
+}  // namespace
+
+void ReplaceOccurrences(char* text, size_t cap, const char* find, const char* replacement,
+                        bool every)
 {
     const size_t findLength = strlen(find);
     if (cap == 0 || FindTextNoCase(text, find) == kTextNotFound)
@@ -231,14 +232,12 @@ void Replace(char* text, size_t cap, const char* find, const char* replacement, 
     CopyText(text, cap, work);
 }
 
-}  // namespace
-
 void ReplaceText(char* text, size_t cap, const char* find, const char* replacement)
 {
-    Replace(text, cap, find, replacement, false);
+    ReplaceOccurrences(text, cap, find, replacement, false);
 }
 
 void ReplaceAllText(char* text, size_t cap, const char* find, const char* replacement)
 {
-    Replace(text, cap, find, replacement, true);
+    ReplaceOccurrences(text, cap, find, replacement, true);
 }

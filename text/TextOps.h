@@ -43,3 +43,6 @@ void ReplaceText(char* text, size_t cap, const char* find, const char* replaceme
 // The same for every occurrence in the text as it was: a replacement is
 // never searched again.
 void ReplaceAllText(char* text, size_t cap, const char* find, const char* replacement);
+// ReplaceAllText where every is set, ReplaceText otherwise.
+void ReplaceOccurrences(char* text, size_t cap, const char* find, const char* replacement,
+                        bool every);

@@ -15,19 +15,11 @@ const char k720pProbe[] = "width=1280,height=720,";
 const char kPalSize[] = "width=720,height=576";
 const char kNtscSize[] = "width=720,height=480";
 
-void Replace(char* text, size_t cap, const char* find, const char* replacement, bool every)
-{
-    if (every)
-        ReplaceAllText(text, cap, find, replacement);
-    else
-        ReplaceText(text, cap, find, replacement);
-}
-
 // Where the text carries no frame rate, one goes ahead of the video bit rate.
 void InsertFrameRate(char* text, size_t cap, const char* withRate, bool every)
 {
     if (FindTextNoCase(text, ",fps=") == kTextNotFound)
-        Replace(text, cap, ",vb=", withRate, every);
+        ReplaceOccurrences(text, cap, ",vb=", withRate, every);
 }
 
 }  // namespace
@@ -35,41 +27,41 @@ void InsertFrameRate(char* text, size_t cap, const char* withRate, bool every)
 void EditDeinterlace(char* text, size_t cap, bool on, bool everyItem)
 {
     if (on)
-        Replace(text, cap, kPlainChain, kDeinterlacedChain, everyItem);
+        ReplaceOccurrences(text, cap, kPlainChain, kDeinterlacedChain, everyItem);
     else
-        Replace(text, cap, kDeinterlacedChain, kPlainChain, everyItem);
+        ReplaceOccurrences(text, cap, kDeinterlacedChain, kPlainChain, everyItem);
 }
 
 void EditAc3(char* text, size_t cap, bool on, bool everyItem)
 {
     if (on)
-        Replace(text, cap, kAacAudio, kAc3Audio, everyItem);
+        ReplaceOccurrences(text, cap, kAacAudio, kAc3Audio, everyItem);
     else
-        Replace(text, cap, kAc3Audio, kAacAudio, everyItem);
+        ReplaceOccurrences(text, cap, kAc3Audio, kAacAudio, everyItem);
 }
 
 void Toggle720p(const char* text, char* out, bool everyItem)
 {
     CopyText(out, kWorkTextCap, text);
     if (FindTextNoCase(out, k720pOff) != kTextNotFound)
-        Replace(out, kWorkTextCap, k720pOff, k720pOn, everyItem);
+        ReplaceOccurrences(out, kWorkTextCap, k720pOff, k720pOn, everyItem);
     else if (FindTextNoCase(out, k720pProbe) != kTextNotFound)
-        Replace(out, kWorkTextCap, k720pOn, k720pOff, everyItem);
+        ReplaceOccurrences(out, kWorkTextCap, k720pOn, k720pOff, everyItem);
 }
 
 void EditPalMode(char* text, size_t cap, int palMode, bool everyItem)
 {
     if (palMode == 1) {
         InsertFrameRate(text, cap, ",fps=25,vb=", everyItem);
-        Replace(text, cap, ",fps=23.976", ",fps=25", everyItem);
-        Replace(text, cap, kNtscSize, kPalSize, everyItem);
+        ReplaceOccurrences(text, cap, ",fps=23.976", ",fps=25", everyItem);
+        ReplaceOccurrences(text, cap, kNtscSize, kPalSize, everyItem);
     } else if (palMode == 0) {
         InsertFrameRate(text, cap, ",fps=23.976,vb=", everyItem);
-        Replace(text, cap, ",fps=25", ",fps=23.976", everyItem);
-        Replace(text, cap, kPalSize, kNtscSize, everyItem);
+        ReplaceOccurrences(text, cap, ",fps=25", ",fps=23.976", everyItem);
+        ReplaceOccurrences(text, cap, kPalSize, kNtscSize, everyItem);
     } else if (palMode == 2) {
-        Replace(text, cap, ",fps=25", "", everyItem);
-        Replace(text, cap, ",fps=23.976", "", everyItem);
+        ReplaceOccurrences(text, cap, ",fps=25", "", everyItem);
+        ReplaceOccurrences(text, cap, ",fps=23.976", "", everyItem);
     }
 }
 
