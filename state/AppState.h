@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "dvdinfo/DiscInfo.h"
+#include "plan/Plan.h"
 #include "text/TextOps.h"
 #include "vlccmd/RunStatus.h"
 #include "winsvc/DiscRead.h"
@@ -30,17 +31,6 @@ struct DialogTemplateBlock {
     WORD Menu;
     WORD WindowClass;
     WORD Title;
-};
-
-// A conversion of several titles, one file each, as Convert planned it: the
-// files are the folder, a backslash and the titles' names.
-struct EpisodeRun {
-    int Count;  // 0: a conversion of one source into OutputFile
-    int Method;
-    char Folder[kPathTextCap];
-    char Label[kVolumeLabelCap];
-    int Titles[kMaxDiscTitles];
-    int Milliseconds[kMaxDiscTitles];  // each title's length, so that progress counts the set
 };
 
 struct AppStateRecord {
@@ -76,7 +66,7 @@ struct AppStateRecord {
     DiscInfo Disc;         // the disc last read, in drive DiscDrive
     char DiscLabel[kVolumeLabelCap];  // its volume label
     char DiscDrive;        // its drive letter; 0 when no disc is known
-    EpisodeRun Run;
+    Plan Run;  // what Convert runs, as planned when it was pressed
     unsigned DiscRequest;  // the newest read asked for; the results of older ones are dropped
     char DiscWanted;       // the drive of the newest read while it waits to start; 0 when none
     // The reads under way, at most one for each drive, whose results are the
@@ -91,10 +81,6 @@ extern AppStateRecord AppState;
 // The record's initial values that are not zero.
 void InitAppState();
 
-// A built-in text, written in the code in Windows-1252, in the code page that
-// runs: the text itself, or while texts are UTF-8 its UTF-8 form. Only for
-// texts of static storage that never change: each form is made once.
-const char* BuiltInText(const char* text);
 // The German text when the interface is German, else the English one, as
 // BuiltInText gives it.
 const char* Localized(const char* english, const char* german);

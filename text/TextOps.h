@@ -26,6 +26,11 @@ size_t WholeCharacters(const char* text, size_t length);
 // text, a Windows-1252 text, in UTF-8, cut at cap; returns the bytes the
 // whole of it needs without the NUL.
 size_t Cp1252ToUtf8(const char* text, char* out, size_t cap);
+// A built-in text, written in the code in Windows-1252, in the code page that
+// runs: the text itself, or while texts are UTF-8 its UTF-8 form. Only for
+// texts of static storage that never change: each form is made once, on the
+// thread of the window.
+const char* BuiltInText(const char* text);
 
 // Copies or appends src, cut at the capacity of dst. Both return dst.
 char* CopyText(char* dst, size_t cap, const char* src);
@@ -43,6 +48,8 @@ void ReplaceText(char* text, size_t cap, const char* find, const char* replaceme
 // The same for every occurrence in the text as it was: a replacement is
 // never searched again.
 void ReplaceAllText(char* text, size_t cap, const char* find, const char* replacement);
+// path without its last backslash and what follows it, cut at cap.
+void FolderOfPath(const char* path, char* out, size_t cap);
 // ReplaceAllText where every is set, ReplaceText otherwise.
 void ReplaceOccurrences(char* text, size_t cap, const char* find, const char* replacement,
                         bool every);

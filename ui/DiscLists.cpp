@@ -3,29 +3,15 @@
 #include <dbt.h>
 
 #include "dvdinfo/DiscLabels.h"
-#include "dvdinfo/TitleKinds.h"
 #include "state/AppState.h"
 #include "text/TextOps.h"
 #include "ui/ControlIds.h"
-#include "ui/Episodes.h"
 #include "ui/Lists.h"
 #include "ui/NumberLists.h"
 #include "ui/Params.h"
-#include "vlccmd/Compose.h"
 #include "winsvc/DiscRead.h"
 
 namespace {
-
-// The selected drive's text ("D:") while no video file is the source.
-bool SourceDrive(HWND window, char* driveText)
-{
-    driveText[0] = '\0';
-    int index = ListSelection(window, IDC_DRIVE);
-    if (AppState.VideoFile[0] != '\0' || index < 1)
-        return false;
-    ReadDriveItem(window, index, driveText);
-    return driveText[0] >= 'A' && driveText[0] <= 'Z' && driveText[1] == ':';
-}
 
 // The results of reads asked for before are dropped from now on.
 void ForgetDisc()
@@ -91,14 +77,11 @@ void RelabelList(HWND window, int id, const NumberItems& items)
         InvalidateRect(list, NULL, TRUE);
 }
 
-// The Title list's last item, while the disc has episodes; chosen again
-// where the choice was it, restored or left when it went.
-void ShowEpisodesItem(HWND window, const DiscWords& words)
+// The Title list's last item, while the plan offers it; chosen again where
+// the choice was it, restored or left when it went.
+void ShowEpisodesItem(HWND window, const Plan& plan)
 {
-    char drive[kDriveTextCap];
-    char text[kListItemCap];
-    FormatEpisodesItem(EpisodesDisc(window, drive), OfferedEpisodes(window), words, text,
-                       sizeof text);
+    const char* text = plan.EpisodesItem;
     HWND list = GetDlgItem(window, IDC_TITLE);
     const bool shown = SendMessageA(list, CB_GETCOUNT, 0, 0) > kEpisodesIndex;
     bool changed = false;
@@ -117,66 +100,21 @@ void ShowEpisodesItem(HWND window, const DiscWords& words)
         SendMessageA(list, CB_SETCURSEL, kEpisodesIndex, 0);
 }
 
-DiscWords ListWords()
+void RelabelLists(HWND window, const Plan& plan)
 {
-    const DiscWords words = {Localized(" ch.", " Kap."), Localized("longest", "l\xE4ngster"),
-                             Localized("Episodes", "Folgen")};
-    return words;
-}
-
-void RelabelLists(HWND window, const DiscInfo* disc)
-{
-    const DiscWords words = ListWords();
-    const DiscTitleSet* streams = StreamsOfTitle(disc, FollowedTitle(window));
+    const DiscWords words = PlanWords(AppState.IsGerman);
+    const DiscTitleSet* streams = StreamsOfTitle(plan.Disc, plan.FollowedTitle);
     NumberItems items;
     for (int n = kFirstNumber; n <= kLastNumber; ++n)
-        FormatTitleItem(disc, n, words, items[n - kFirstNumber], kListItemCap);
+        FormatTitleItem(plan.Disc, n, words, items[n - kFirstNumber], kListItemCap);
     RelabelList(window, IDC_TITLE, items);
-    ShowEpisodesItem(window, words);
+    ShowEpisodesItem(window, plan);
     for (int n = kFirstNumber; n <= kLastNumber; ++n)
         FormatAudioItem(streams, n, items[n - kFirstNumber], kListItemCap);
     RelabelList(window, IDC_AUDIO, items);
     for (int n = kFirstNumber; n <= kLastNumber; ++n)
         FormatSubtitleItem(streams, n, items[n - kFirstNumber], kListItemCap);
     RelabelList(window, IDC_SUBTITLE, items);
-}
-
-// ", 4 episodes of 0:22 (last item under Title)", and how many of them the
-// item offers where they do not all fit the Parameters box.
-void AppendEpisodes(const DiscInfo& disc, int offered, char* out, size_t cap)
-{
-    AppendFormattedInt(out, cap, Localized(", %i episodes of ", ", %i Folgen zu "), disc.EpisodeCount);
-    char length[32];
-    FormatMinutes(EpisodeMilliseconds(&disc) / 1000, length, sizeof length);
-    AppendText(out, cap, length);
-    // The German is shortened where it says more, to fit the status line.
-    if (offered < disc.EpisodeCount) {
-        AppendFormattedInt(out, cap, Localized(", %i fit", ", %i passen"), offered);
-        AppendText(out, cap, Localized(" (last item under Title)", " (letzter Titel-Eintrag)"));
-        return;
-    }
-    AppendText(out, cap, Localized(" (last item under Title)", " (letzter Eintrag unter Titel)"));
-}
-
-void ComposeDiscStatus(HWND window, const DiscInfo& disc, const char* driveText, char* out,
-                       size_t cap)
-{
-    CopyText(out, cap, "DVD in ");
-    AppendText(out, cap, driveText);
-    AppendTitleCount(out, cap, disc.TitleCount);
-    if (disc.EpisodeCount >= 2) {
-        AppendEpisodes(disc, OfferedEpisodes(window), out, cap);
-        return;
-    }
-    int longest = LongestDiscTitle(&disc);
-    if (longest == 0)
-        return;
-    AppendFormattedInt(out, cap, Localized(", the longest is %i (", ", der l\xE4ngste ist %i ("),
-                       longest);
-    char length[32];
-    FormatLength(disc.Titles[longest - 1].Seconds, length, sizeof length);
-    AppendText(out, cap, length);
-    AppendText(out, cap, ")");
 }
 
 bool HoldsDrive(DWORD unitMask, char drive)
@@ -186,33 +124,19 @@ bool HoldsDrive(DWORD unitMask, char drive)
 
 }  // namespace
 
-void AppendTitleCount(char* out, size_t cap, int count)
+void RequestDiscRead(HWND window, char drive)
 {
-    AppendFormattedInt(out, cap, " %i", count);
-    AppendText(out, cap, Localized(count == 1 ? " title" : " titles", " Titel"));
-}
-
-const DiscInfo* SourceDisc(HWND window, char* driveText)
-{
-    if (!SourceDrive(window, driveText) || AppState.DiscDrive != driveText[0] || !AppState.Disc.Read)
-        return NULL;
-    return &AppState.Disc;
-}
-
-void RequestDiscRead(HWND window)
-{
-    char drive[kDriveTextCap];
     AppState.DiscWanted = 0;
-    if (SourceDrive(window, drive)) {
+    if (drive != 0) {
         // Earlier reads are dropped. The same drive keeps showing its disc
         // until the new read says otherwise; another drive's says nothing.
         ++AppState.DiscRequest;
-        if (AppState.DiscDrive != drive[0])
+        if (AppState.DiscDrive != drive)
             AppState.DiscDrive = 0;
-        AppState.DiscWanted = drive[0];
+        AppState.DiscWanted = drive;
         StartWantedRead(window);
     }
-    ShowDiscLabels(window);
+    ShowDiscLabels(window, PlanNow(window));
 }
 
 void OnDiscRead(HWND window, LPARAM data)
@@ -220,14 +144,11 @@ void OnDiscRead(HWND window, LPARAM data)
     DiscReadResult* result = reinterpret_cast<DiscReadResult*>(data);
     if (!TakeRead(result))
         return;
-    char drive[kDriveTextCap];
-    if (result->Request == AppState.DiscRequest && SourceDrive(window, drive) &&
-        drive[0] == result->Drive) {
+    if (result->Request == AppState.DiscRequest && PlanNow(window).SourceDrive == result->Drive) {
         AppState.Disc = result->Disc;
         CopyText(AppState.DiscLabel, sizeof AppState.DiscLabel, result->Label);
         AppState.DiscDrive = result->Disc.Read ? result->Drive : 0;
-        ShowDiscLabels(window);
-        FollowDiscVideo(window);
+        ShowDiscLabels(window, FollowDiscVideo(window));
     }
     FreeDiscRead(result);
     StartWantedRead(window);
@@ -244,45 +165,36 @@ void OnDeviceChange(HWND window, WPARAM event, LPARAM data)
     const DEV_BROADCAST_VOLUME* volume = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(header);
     if ((volume->dbcv_flags & DBTF_MEDIA) == 0)
         return;
-    char drive[kDriveTextCap];
-    bool source = SourceDrive(window, drive) && HoldsDrive(volume->dbcv_unitmask, drive[0]);
+    const char drive = PlanNow(window).SourceDrive;
+    const bool source = drive != 0 && HoldsDrive(volume->dbcv_unitmask, drive);
     if (!source && !HoldsDrive(volume->dbcv_unitmask, AppState.DiscDrive))
         return;
     // The disc that came or went is not the one read before, and a read
     // under way may have read some of either.
     ForgetDisc();
     if (source && event == DBT_DEVICEARRIVAL)
-        RequestDiscRead(window);
+        RequestDiscRead(window, drive);
     else
-        ShowDiscLabels(window);
+        ShowDiscLabels(window, PlanNow(window));
 }
 
-void ShowEpisodesOffer(HWND window)
+void ShowDiscLabels(HWND window, const Plan& plan)
 {
-    ShowEpisodesItem(window, ListWords());
+    RelabelLists(window, plan);
     if (!AppState.IsBusy)
-        ShowIdleStatus(window);
+        ShowIdleStatus(window, plan);
 }
 
-void ShowDiscLabels(HWND window)
-{
-    char drive[kDriveTextCap];
-    RelabelLists(window, SourceDisc(window, drive));
-    if (!AppState.IsBusy)
-        ShowIdleStatus(window);
-}
-
-void ShowIdleStatus(HWND window)
+void ShowIdleStatus(HWND window, const Plan& plan)
 {
     // What a conversion wrote stands until the next choice or run.
-    if (AppState.WrittenStatus[0] != '\0') {
-        SetDlgItemTextA(window, IDC_STATUS, AppState.WrittenStatus);
-        return;
-    }
-    char drive[kDriveTextCap];
-    const DiscInfo* disc = SourceDisc(window, drive);
-    char status[kDiscStatusCap] = "-";
-    if (disc != NULL)
-        ComposeDiscStatus(window, *disc, drive, status, sizeof status);
+    const char* status = AppState.WrittenStatus[0] != '\0' ? AppState.WrittenStatus : plan.Status;
     SetDlgItemTextA(window, IDC_STATUS, status);
+}
+
+void ShowChoice(HWND window)
+{
+    const Plan& plan = PlanNow(window);
+    ShowComposedParams(window, plan);
+    ShowDiscLabels(window, plan);
 }

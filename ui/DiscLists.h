@@ -1,10 +1,9 @@
-// What the disc in the source drive holds, read in the background: the
-// number lists and the status line say it, and Convert refuses a title that
-// is not on it.
+// What the disc in the source drive holds, read in the background and shown
+// in the number lists and the status line; the Episodes item.
 #pragma once
 #include <windows.h>
 
-#include "dvdinfo/DiscInfo.h"
+#include "plan/Plan.h"
 
 // Posted by a read that has ended.
 const UINT WM_DISC_READ = WM_APP + 1;
@@ -12,21 +11,14 @@ const UINT WM_DISC_READ = WM_APP + 1;
 // shows: starting a thread takes one or two milliseconds.
 const UINT WM_READ_DISC = WM_APP + 2;
 
-// Reads the source drive's disc anew, when the source is a drive; the lists
-// show what is known meanwhile.
-void RequestDiscRead(HWND window);
+// Reads the disc in drive anew (0: the source is no drive), then shows the
+// lists as far as they are known meanwhile.
+void RequestDiscRead(HWND window, char drive);
 void OnDiscRead(HWND window, LPARAM result);
 void OnDeviceChange(HWND window, WPARAM event, LPARAM data);
-// The lists and, while idle, the status line after any change of the source
-// or of the title.
-void ShowDiscLabels(HWND window);
-// The Episodes item and, while idle, the status line after a choice that
-// changes how many of the episodes' texts fit the Parameters box.
-void ShowEpisodesOffer(HWND window);
-// " 12 titles" (" 1 title"; German " 12 Titel") behind out's text.
-void AppendTitleCount(char* out, size_t cap, int count);
-// "-", or what the disc in the source drive holds.
-void ShowIdleStatus(HWND window);
-// The disc read in the source drive, with the drive's text ("D:"); NULL when
-// the source is a file or a drive without a disc read.
-const DiscInfo* SourceDisc(HWND window, char* driveText);
+// The lists and, while idle, the status line as plan has them.
+void ShowDiscLabels(HWND window, const Plan& plan);
+// The status line: what the last conversion wrote, or the plan's.
+void ShowIdleStatus(HWND window, const Plan& plan);
+// A choice in the window: its text, the lists and the status line anew.
+void ShowChoice(HWND window);

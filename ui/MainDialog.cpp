@@ -200,8 +200,9 @@ void OnDriveSelected(HWND window)
     }
     // The Episodes item waits for the read of the drive chosen.
     AppState.Disc.EpisodeCount = 0;
-    BuildMethodParams(window);
-    RequestDiscRead(window);
+    const Plan& plan = PlanNow(window);
+    ShowComposedParams(window, plan);
+    RequestDiscRead(window, plan.SourceDrive);
 }
 
 void OnOpen(HWND window)
@@ -214,19 +215,15 @@ void OnOpen(HWND window)
         if (AppState.DriveInt < 1)
             SelectListItem(window, IDC_DRIVE, AppState.DriveInt + 1);
     }
-    ShowDiscLabels(window);
+    ShowDiscLabels(window, PlanNow(window));
 }
 
 void OnNumberSelected(HWND window, int id, int* field)
 {
     *field = ListSelection(window, id);
-    BuildMethodParams(window);
     // Another title may be in another title set, with other streams; a track
     // makes the episodes' texts longer.
-    if (id == IDC_TITLE)
-        ShowDiscLabels(window);
-    else
-        ShowEpisodesOffer(window);
+    ShowChoice(window);
 }
 
 void OnMethodSelected(HWND window)
@@ -235,8 +232,7 @@ void OnMethodSelected(HWND window)
     // A new text never holds the deinterlace option.
     CheckDlgButton(window, IDC_DEINT, BST_UNCHECKED);
     ApplyOptionEnabling(window, AppState.LastMethod);
-    BuildMethodParams(window);
-    ShowEpisodesOffer(window);
+    ShowChoice(window);
 }
 
 // The lists act only on a completed choice, not on every change of selection.
@@ -282,7 +278,7 @@ void OnCommand(HWND window, WPARAM wParam)
     // The sound's and the frame rate's settings change the length of the
     // episodes' texts as they would be composed.
     if (id == IDC_AC3 || id == IDC_PAL)
-        ShowEpisodesOffer(window);
+        ShowDiscLabels(window, PlanNow(window));
 }
 
 // The number lists draw their own items, as high as the drive list's; TRUE
@@ -329,7 +325,7 @@ INT_PTR CALLBACK MainDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM
         OnDeviceChange(window, wParam, lParam);
         break;
     case WM_READ_DISC:
-        RequestDiscRead(window);
+        RequestDiscRead(window, PlanNow(window).SourceDrive);
         break;
     case WM_DISC_READ:
         OnDiscRead(window, lParam);

@@ -3,8 +3,8 @@
 #include "state/AppState.h"
 #include "text/TextOps.h"
 #include "ui/ControlIds.h"
-#include "ui/Episodes.h"
 #include "ui/Layout.h"
+#include "ui/Params.h"
 #include "vlccmd/OptionEdits.h"
 
 namespace {
@@ -17,6 +17,12 @@ void ReadParams(HWND window)
 void WriteParams(HWND window, const char* text)
 {
     WriteParamsText(window, text);
+}
+
+// A text of several items gets each edit in every item.
+bool EveryItem(HWND window)
+{
+    return PlanNow(window).EpisodesChosen;
 }
 
 bool HasVideoOptions(int method)
@@ -49,7 +55,7 @@ void OnDeinterlaceCommand(HWND window)
         return;
     }
     bool on = IsDlgButtonChecked(window, IDC_DEINT) == BST_CHECKED;
-    EditDeinterlace(AppState.ParamsText, sizeof AppState.ParamsText, on, EpisodesChosen(window));
+    EditDeinterlace(AppState.ParamsText, sizeof AppState.ParamsText, on, EveryItem(window));
     WriteParams(window, AppState.ParamsText);
     ReadParams(window);
     if (FindText(AppState.ParamsText, "--sout-transcode-deinterlace") == kTextNotFound)
@@ -60,7 +66,7 @@ void On720pCommand(HWND window)
 {
     ReadParams(window);
     static char toggled[kWorkTextCap];
-    Toggle720p(AppState.ParamsText, toggled, EpisodesChosen(window));
+    Toggle720p(AppState.ParamsText, toggled, EveryItem(window));
     WriteParams(window, toggled);
 }
 
@@ -70,7 +76,7 @@ void OnAc3Command(HWND window)
     AppState.UseAc3 = !AppState.UseAc3;
     CopyText(AppState.AudioCodecSpec, sizeof AppState.AudioCodecSpec,
              AudioCodecSpecFor(AppState.UseAc3));
-    EditAc3(AppState.ParamsText, sizeof AppState.ParamsText, AppState.UseAc3, EpisodesChosen(window));
+    EditAc3(AppState.ParamsText, sizeof AppState.ParamsText, AppState.UseAc3, EveryItem(window));
     WriteParams(window, AppState.ParamsText);
 }
 
@@ -80,6 +86,6 @@ void OnPalCommand(HWND window)
     AppState.PalMode =
         static_cast<int>(SendMessageA(GetDlgItem(window, IDC_PAL), BM_GETCHECK, 0, 0));
     EditPalMode(AppState.ParamsText, sizeof AppState.ParamsText, AppState.PalMode,
-                EpisodesChosen(window));
+                EveryItem(window));
     WriteParams(window, AppState.ParamsText);
 }

@@ -2,12 +2,9 @@
 
 #include <string.h>
 
-#include "dvdinfo/DiscLabels.h"
 #include "state/AppState.h"
 #include "text/TextOps.h"
 #include "ui/ControlIds.h"
-#include "ui/DiscLists.h"
-#include "ui/Episodes.h"
 #include "ui/Layout.h"
 #include "ui/Lists.h"
 #include "vlccmd/Compose.h"
@@ -16,64 +13,31 @@
 
 namespace {
 
-// Refreshes DriveInt from the drive list and gives the selected item's text
-// cut after two characters; no selection gives an empty drive text.
-void ReadDriveText(HWND window, char* driveText)
-{
-    AppState.DriveInt = ListSelection(window, IDC_DRIVE);
-    ReadDriveItem(window, AppState.DriveInt, driveText);
-}
+// The plan of the last event: it holds a text of its own, too large for the
+// stack of every handler.
+Plan shownPlan;
 
-// The title set of the followed title (title 1's when none is chosen) of
-// the disc read in the source drive; NULL for a file or a drive not read.
-const DiscTitleSet* ChosenTitleSet(HWND window)
+void ReadPlanInputs(HWND window, char* driveText, char* folder, PlanInputs* in)
 {
-    char drive[kDriveTextCap];
-    return StreamsOfTitle(SourceDisc(window, drive), FollowedTitle(window));
-}
-
-// A file's or an unknown disc's shape is not known: on a 16:9 canvas any
-// picture keeps its own.
-const char* SourceAspect(HWND window)
-{
-    const DiscTitleSet* set = ChosenTitleSet(window);
-    return set != NULL && set->Aspect == kAspect4x3 ? "4:3" : "16:9";
-}
-
-// Where the MP4 methods end the chosen title: before its end where the disc
-// read says how long it is.
-int ChosenTitleStop(HWND window)
-{
-    char drive[kDriveTextCap];
-    return TitleStopMilliseconds(SourceDisc(window, drive), AppState.TitleInt - 1);
-}
-
-// Sets AppState.OutputFile and composes the method's text into text
-// (kParamsTextCap bytes).
-void ComposeMethodParams(HWND window, char* text)
-{
-    text[0] = '\0';
-    // A method restored from the registry may be none of the five.
-    if (AppState.LastMethod < 0 || AppState.LastMethod >= kMethodCount)
-        return;
-    char driveText[kDriveTextCap];
-    MethodInputs in;
-    ReadMethodInputs(window, driveText, &in);
-    if (EpisodesChosen(window)) {
-        ComposeEpisodesParams(window, in, text, kParamsTextCap);
-        return;
-    }
-    // A saved Episodes item that no disc offers is no title.
-    if (in.TitleInt == kEpisodesIndex)
-        in.TitleInt = 0;
-    in.StopMilliseconds = ChosenTitleStop(window);
-    ComposeMethodText(AppState.LastMethod, in, text, kParamsTextCap);
-}
-
-void ShowComposedParams(HWND window, const char* text)
-{
-    WriteParamsText(window, text);
-    CopyText(AppState.ComposedParams, sizeof AppState.ComposedParams, text);
+    const int drive = ListSelection(window, IDC_DRIVE);
+    char item[kComposeTextCap];
+    ReadListItem(GetDlgItem(window, IDC_DRIVE), drive, item, sizeof item);
+    CutDriveText(item, driveText, kDriveTextCap);
+    CopyText(folder, kPathTextCap, "%USERPROFILE%\\Desktop");
+    ExpandEnv(folder, kPathTextCap);
+    in->VideoFile = AppState.VideoFile;
+    in->DriveText = driveText;
+    in->DriveInt = drive;
+    in->TitleInt = AppState.TitleInt;
+    in->AudioInt = AppState.AudioInt;
+    in->SubInt = AppState.SubInt;
+    in->Method = AppState.LastMethod;
+    in->PalMode = AppState.PalMode;
+    in->AudioCodecSpec = AppState.AudioCodecSpec;
+    in->OutputFolder = folder;
+    in->DiscDrive = AppState.DiscDrive;
+    in->Label = AppState.DiscLabel;
+    in->German = AppState.IsGerman;
 }
 
 // The box holds something other than the last composition: typing, or an
@@ -88,29 +52,26 @@ bool ParamsEdited(HWND window)
 
 }  // namespace
 
-void ReadMethodInputs(HWND window, char* driveText, MethodInputs* in)
+// A method restored from the registry may be none of the five: then the
+// output and the drive index keep what they held.
+void ShowComposedParams(HWND window, const Plan& plan)
 {
-    ComposeOutputTemplate(AppState.LastMethod, AppState.AudioInt, AppState.OutputFile,
-                          sizeof AppState.OutputFile);
-    ExpandEnv(AppState.OutputFile, sizeof AppState.OutputFile);
-    ReadDriveText(window, driveText);
-    in->VideoFile = AppState.VideoFile;
-    in->DriveText = driveText;
-    in->TitleInt = AppState.TitleInt;
-    in->AudioInt = AppState.AudioInt;
-    in->SubInt = AppState.SubInt;
-    in->PalMode = AppState.PalMode;
-    in->AudioCodecSpec = AppState.AudioCodecSpec;
-    in->OutputFile = AppState.OutputFile;
-    in->DisplayAspect = SourceAspect(window);
-    in->StopMilliseconds = 0;
+    if (plan.OutputFile[0] != '\0') {
+        CopyText(AppState.OutputFile, sizeof AppState.OutputFile, plan.OutputFile);
+        AppState.DriveInt = ListSelection(window, IDC_DRIVE);
+    }
+    WriteParamsText(window, plan.Text);
+    CopyText(AppState.ComposedParams, sizeof AppState.ComposedParams, plan.Text);
 }
 
-void ReadDriveItem(HWND window, int index, char* driveText)
+const Plan& PlanNow(HWND window)
 {
-    char item[kComposeTextCap];
-    ReadListItem(GetDlgItem(window, IDC_DRIVE), index, item, sizeof item);
-    CutDriveText(item, driveText, kDriveTextCap);
+    char driveText[kDriveTextCap];
+    char folder[kPathTextCap];
+    PlanInputs in;
+    ReadPlanInputs(window, driveText, folder, &in);
+    MakePlan(in, &AppState.Disc, &shownPlan);
+    return shownPlan;
 }
 
 void BuildPlayCommand(HWND window)
@@ -118,13 +79,8 @@ void BuildPlayCommand(HWND window)
     SelectListItem(window, IDC_SUBTITLE, AppState.SubInt);
     SelectListItem(window, IDC_AUDIO, AppState.AudioInt);
     SelectListItem(window, IDC_TITLE, AppState.TitleInt);
-    // The Episodes item plays from the first episode on, as a player does.
-    const int titleInt = AppState.TitleInt == kEpisodesIndex ? FollowedTitle(window) + 1 : AppState.TitleInt;
-    char driveText[kDriveTextCap];
-    ReadDriveText(window, driveText);
-    char source[kComposeTextCap];
-    ComposePlaySource(AppState.VideoFile, driveText, titleInt, source, sizeof source);
-    BuildCommandLine(source);
+    AppState.DriveInt = ListSelection(window, IDC_DRIVE);
+    BuildCommandLine(PlanNow(window).PlaySource);
 }
 
 void BuildCommandLine(const char* parameterText)
@@ -136,22 +92,20 @@ void BuildCommandLine(const char* parameterText)
 
 void BuildMethodParams(HWND window)
 {
-    static char text[kParamsTextCap];
-    ComposeMethodParams(window, text);
-    ShowComposedParams(window, text);
+    ShowComposedParams(window, PlanNow(window));
 }
 
-void FollowDiscVideo(HWND window)
+const Plan& FollowDiscVideo(HWND window)
 {
-    const DiscTitleSet* set = ChosenTitleSet(window);
-    if (set != NULL && set->Standard != kStandardUnknown) {
-        AppState.PalMode = set->Standard == kStandardPal ? 1 : 0;
+    const Plan* plan = &PlanNow(window);
+    if (plan->DiscPalMode >= 0) {
+        const bool changed = plan->DiscPalMode != AppState.PalMode;
+        AppState.PalMode = plan->DiscPalMode;
         CheckDlgButton(window, IDC_PAL, static_cast<UINT>(AppState.PalMode));
+        if (changed)
+            plan = &PlanNow(window);
     }
-    if (ParamsEdited(window))
-        return;
-    static char text[kParamsTextCap];
-    ComposeMethodParams(window, text);
-    if (strcmp(text, AppState.ComposedParams) != 0)
-        ShowComposedParams(window, text);
+    if (!ParamsEdited(window) && strcmp(plan->Text, AppState.ComposedParams) != 0)
+        ShowComposedParams(window, *plan);
+    return *plan;
 }

@@ -5,8 +5,9 @@
 #include "state/AppState.h"
 #include "text/TextOps.h"
 #include "ui/ControlIds.h"
+#include "plan/Plan.h"
+#include "plan/Reports.h"
 #include "ui/DiscLists.h"
-#include "ui/Episodes.h"
 #include "ui/Lists.h"
 #include "ui/OptionCommands.h"
 #include "ui/Params.h"
@@ -67,23 +68,10 @@ struct ConvertProgress {
 // Outside the stack: it holds VLC's whole answer.
 VlcStatusPoll statusPoll;
 
-// "Converting . . . 34 %    [...]", or of several files "Converting 2 of 4
-// . . . 34 %", the percentage over the whole set; without a percentage, the
-// text of old.
 void ShowConvertStatus(HWND window, int percent, int item = -1)
 {
     char text[kShortTextCap];
-    if (item >= 0 && AppState.Run.Count > 1) {
-        CopyText(text, sizeof text, "");
-        AppendFormattedInt(text, sizeof text, Localized("Converting %i", "Am Konvertieren %i"), item + 1);
-        AppendFormattedInt(text, sizeof text, Localized(" of %i . . .", " von %i . . ."), AppState.Run.Count);
-    } else {
-        CopyText(text, sizeof text, Localized("Converting . . .", "Am Konvertieren . . ."));
-    }
-    if (percent != kNoPercent)
-        AppendFormattedInt(text, sizeof text, " %i %", percent);
-    AppendText(text, sizeof text,
-               Localized("    [wait or interrupt VLC to stop]", "    [Warten oder VLC beenden]"));
+    ComposeConvertStatus(AppState.IsGerman, item, AppState.Run.ItemCount, percent, text, sizeof text);
     SetStatus(window, text);
 }
 
@@ -106,23 +94,18 @@ void ShowProgress(ConvertProgress* progress, int percent, int item)
 // at an item's start).
 int PlayedItem(const ConvertProgress& progress)
 {
-    const EpisodeRun& run = AppState.Run;
-    for (int i = 0; i < run.Count && run.Count > 1; ++i) {
-        if (run.Titles[i] == statusPoll.Title + 1)
-            return i;
-    }
-    return progress.ShownItem;
+    const int item = PlanItemOfTitle(AppState.Run, statusPoll.Title);
+    return item >= 0 ? item : progress.ShownItem;
 }
 
 DWORD OnConvertTick(void* context)
 {
     ConvertProgress* progress = static_cast<ConvertProgress*>(context);
     const DWORD next = StepVlcStatus(&statusPoll);
-    const EpisodeRun& run = AppState.Run;
     const int item = PlayedItem(*progress);
     // Until VLC names an item of the set, its position says nothing of the set.
-    const int position = run.Count > 1 && item < 0 ? kNoPercent : statusPoll.Percent;
-    const int percent = SetPercent(run.Milliseconds, run.Count, item, position);
+    const int position = AppState.Run.ItemCount > 1 && item < 0 ? kNoPercent : statusPoll.Percent;
+    const int percent = PlanPercent(AppState.Run, item, position);
     if (percent != progress->Shown || item != progress->ShownItem)
         ShowProgress(progress, percent, item);
     return next;
@@ -154,35 +137,12 @@ bool BuildConvertCommand()
     return true;
 }
 
-// "Written: NAME (12.3 MB) on the desktop", or with the whole path when the
-// file is elsewhere; of several, "Written: 4 files (1.4 GB) on the desktop"
-// or "in FOLDER".
 void KeepWrittenStatus(const char* path, int files, unsigned long long bytes)
 {
     char folder[kPathTextCap];
     FolderOfPath(path, folder, sizeof folder);
-    const bool onDesktop = IsDesktopFolder(folder);
-    const size_t folderLength = strlen(folder);
-    const char* name = path;
-    if (folderLength < strlen(name))
-        name += folderLength + 1;
-    char size[kSizeTextCap];
-    FormatByteSize(bytes, AppState.IsGerman, size, sizeof size);
-    char* status = AppState.WrittenStatus;
-    CopyText(status, kWrittenStatusCap, Localized("Written: ", "Geschrieben: "));
-    if (files > 1)
-        AppendFormattedInt(status, kWrittenStatusCap, Localized("%i files", "%i Dateien"), files);
-    else
-        AppendText(status, kWrittenStatusCap, onDesktop ? name : path);
-    AppendText(status, kWrittenStatusCap, " (");
-    AppendText(status, kWrittenStatusCap, size);
-    AppendText(status, kWrittenStatusCap, ")");
-    if (onDesktop) {
-        AppendText(status, kWrittenStatusCap, Localized(" on the desktop", " auf dem Desktop"));
-    } else if (files > 1) {
-        AppendText(status, kWrittenStatusCap, " in ");
-        AppendText(status, kWrittenStatusCap, folder);
-    }
+    ComposeWrittenStatus(AppState.IsGerman, path, IsDesktopFolder(folder), files, bytes,
+                         AppState.WrittenStatus, kWrittenStatusCap);
 }
 
 void ShowVlcError(HWND window, const char* message, const char* caption)
@@ -196,25 +156,6 @@ void ShowVlcError(HWND window, const char* message, const char* caption)
     MessageBoxA(window, error.Text, caption, MB_ICONHAND);
 }
 
-// The files this conversion composed: one, or one for each title of a set.
-int OutputCount()
-{
-    return AppState.Run.Count > 0 ? AppState.Run.Count : 1;
-}
-
-void OutputPath(int index, char* out, size_t cap)
-{
-    if (AppState.Run.Count > 0)
-        RunOutputPath(index, out, cap);
-    else
-        CopyText(out, cap, AppState.OutputFile);
-}
-
-int OutputMethod()
-{
-    return AppState.Run.Count > 0 ? AppState.Run.Method : AppState.LastMethod;
-}
-
 // File index of this conversion into path, and what it is: one the text no
 // longer names where it was composed to (a destination edited by hand is
 // not known, so it is not looked at), or one VLC wrote usable or not.
@@ -222,9 +163,9 @@ enum OutputState { kOutputNotComposed, kOutputUnusable, kOutputUsable };
 
 OutputState ReadOutput(int index, char* path, size_t cap, unsigned long long* bytes)
 {
-    OutputPath(index, path, cap);
+    PlanOutputPath(AppState.Run, index, path, cap);
     *bytes = 0;
-    if (!HoldsComposedDestination(AppState.ParamsText, OutputMethod(), path))
+    if (!HoldsComposedDestination(AppState.ParamsText, AppState.Run.Method, path))
         return kOutputNotComposed;
     const bool exists = ReadFileSize(path, bytes);
     return IsUsableOutput(exists, *bytes) ? kOutputUsable : kOutputUnusable;
@@ -254,7 +195,7 @@ Outcome JudgeOutputs(char* missing, size_t cap)
     CopyText(missing, cap, "");
     if (AppState.IsEnding)
         return outcome;
-    for (int i = 0; i < OutputCount(); ++i) {
+    for (int i = 0; i < PlanOutputCount(AppState.Run); ++i) {
         char path[kPathTextCap];
         unsigned long long bytes = 0;
         const OutputState state = ReadOutput(i, path, sizeof path, &bytes);
@@ -278,11 +219,11 @@ Outcome JudgeOutputs(char* missing, size_t cap)
 // and off the window's thread, since a film's file takes seconds to copy.
 void MendOutputs(HWND window)
 {
-    const int method = OutputMethod();
-    if (AppState.IsEnding || (method != 2 && method != 3))
+    const int count = PlanOutputCount(AppState.Run);
+    if (AppState.IsEnding || !PlanWritesMp4(AppState.Run))
         return;
     bool shown = false;
-    for (int i = 0; i < OutputCount(); ++i) {
+    for (int i = 0; i < count; ++i) {
         char path[kPathTextCap];
         unsigned long long bytes = 0;
         if (ReadOutput(i, path, sizeof path, &bytes) != kOutputUsable)
@@ -291,12 +232,7 @@ void MendOutputs(HWND window)
             SendSysCommand(window, SC_RESTORE);
         shown = true;
         char text[kShortTextCap];
-        CopyText(text, sizeof text,
-                 Localized("Completing the MP4's index . . .", "Index der MP4-Datei wird erg\xE4nzt . . ."));
-        if (OutputCount() > 1) {
-            AppendFormattedInt(text, sizeof text, Localized(" (%i of ", " (%i von "), i + 1);
-            AppendFormattedInt(text, sizeof text, "%i)", OutputCount());
-        }
+        ComposeMendStatus(AppState.IsGerman, i, count, text, sizeof text);
         SetStatus(window, text);
         HANDLE mend = StartMp4Mend(path);
         if (mend == NULL)
@@ -308,37 +244,15 @@ void MendOutputs(HWND window)
 
 void ShowNoOutputBox(HWND window, const Outcome& outcome, const char* missing)
 {
-    char* text = boxText;
-    const size_t cap = sizeof boxText;
-    CopyText(text, cap, missing);
-    if (outcome.Missing > outcome.Listed)
-        AppendFormattedInt(text, cap, Localized("... and %i more\r\n", "... und %i weitere\r\n"),
-                           outcome.Missing - outcome.Listed);
-    AppendText(text, cap, "\r\n");
-    if (OutputCount() == 1) {
-        AppendText(text, cap,
-                   Localized("VLC has ended, but wrote no usable file. Check the source (disc, "
-                             "title or file) and the Parameters.",
-                             "VLC wurde beendet, hat aber keine brauchbare Datei geschrieben. Bitte "
-                             "die Quelle (Disc, Titel oder Datei) und die Parameter pr\xFC" "fen."));
-    } else {
-        AppendText(text, cap,
-                   Localized("VLC has ended, but wrote no usable file for these titles; the other "
-                             "files stay. Check the source (disc, title or file) and the Parameters.",
-                             "VLC wurde beendet, hat aber f\xFCr diese Titel keine brauchbare Datei "
-                             "geschrieben; die anderen Dateien bleiben. Bitte die Quelle (Disc, Titel "
-                             "oder Datei) und die Parameter pr\xFC" "fen."));
-    }
     char first[kPathTextCap];
-    OutputPath(0, first, sizeof first);
+    PlanOutputPath(AppState.Run, 0, first, sizeof first);
     char folder[kPathTextCap];
     FolderOfPath(first, folder, sizeof folder);
-    if (!FolderExists(folder)) {
-        AppendText(text, cap, "\r\n\r\n");
-        AppendText(text, cap, Localized("The folder does not exist: ", "Der Ordner existiert nicht: "));
-        AppendText(text, cap, folder);
-    }
-    MessageBoxA(window, text, Localized("Conversion failed", "Konvertierung fehlgeschlagen"),
+    if (FolderExists(folder))
+        folder[0] = '\0';
+    ComposeNoOutputText(AppState.IsGerman, missing, outcome.Missing - outcome.Listed,
+                        PlanOutputCount(AppState.Run), folder, boxText, sizeof boxText);
+    MessageBoxA(window, boxText, Localized("Conversion failed", "Konvertierung fehlgeschlagen"),
                 MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -346,7 +260,7 @@ void ShowNoOutputBox(HWND window, const Outcome& outcome, const char* missing)
 // box about the run.
 void ShowRunOver(HWND window)
 {
-    ShowIdleStatus(window);
+    ShowIdleStatus(window, PlanNow(window));
     SendSysCommand(window, SC_RESTORE);
 }
 
@@ -364,23 +278,12 @@ void ReturnToIdle(HWND window)
 // whole disc instead.
 bool TitleNotOnDisc(HWND window)
 {
-    char drive[kDriveTextCap];
-    const DiscInfo* disc = SourceDisc(window, drive);
-    if (disc == NULL || AppState.Run.Count > 0 || AppState.TitleInt <= 1 ||
-        AppState.TitleInt - 1 <= disc->TitleCount)
-        return false;
-    char location[kDvdLocationCap];
-    ComposeDvdLocation(drive, AppState.TitleInt, true, location, sizeof location);
-    if (FindText(AppState.ParamsText, location) == kTextNotFound)
+    const Plan& plan = AppState.Run;
+    if (plan.OffDiscLocation[0] == '\0' ||
+        FindText(AppState.ParamsText, plan.OffDiscLocation) == kTextNotFound)
         return false;
     char text[256];
-    CopyText(text, sizeof text, Localized("The DVD in ", "Die DVD in "));
-    AppendText(text, sizeof text, drive);
-    AppendText(text, sizeof text, Localized(" has", " hat"));
-    AppendTitleCount(text, sizeof text, disc->TitleCount);
-    AppendFormattedInt(text, sizeof text,
-                       Localized("; there is no title %i.", "; einen Titel %i gibt es nicht."),
-                       AppState.TitleInt - 1);
+    ComposeNoSuchTitle(AppState.IsGerman, plan, AppState.TitleInt, text, sizeof text);
     MessageBoxA(window, text, Localized("No such title", "Titel nicht vorhanden"),
                 MB_OK | MB_ICONEXCLAMATION);
     return true;
@@ -390,29 +293,19 @@ bool TitleNotOnDisc(HWND window)
 // how many of them there are.
 bool OverwriteDeclined(HWND window)
 {
+    const int count = PlanOutputCount(AppState.Run);
     char first[kPathTextCap] = "";
     int existing = 0;
-    for (int i = 0; i < OutputCount(); ++i) {
+    for (int i = 0; i < count; ++i) {
         char path[kPathTextCap];
-        OutputPath(i, path, sizeof path);
+        PlanOutputPath(AppState.Run, i, path, sizeof path);
         if (FileExists(path) && existing++ == 0)
             CopyText(first, sizeof first, path);
     }
     if (existing == 0)
         return false;
-    char question[kPathTextCap + 128] = "";
-    if (existing > 1) {
-        AppendFormattedInt(question, sizeof question, Localized("%i of the ", "%i der "), existing);
-        AppendFormattedInt(question, sizeof question,
-                           Localized("%i files already exist, the first:\r\n\r\n",
-                                     "%i Dateien existieren bereits, die erste:\r\n\r\n"),
-                           OutputCount());
-    }
-    AppendText(question, sizeof question, first);
-    AppendText(question, sizeof question, "\r\n\r\n");
-    AppendText(question, sizeof question,
-               existing > 1 ? Localized("Overwrite them?", "\xDC" "berschreiben?")
-                            : Localized("already exists. Overwrite?", "existiert bereits. \xDC" "berschreiben?"));
+    char question[kPathTextCap + 128];
+    ComposeOverwriteQuestion(AppState.IsGerman, existing, count, first, question, sizeof question);
     return ShowInfoBox(window, question, Localized("Confirmation", "Best\xE4tigung"), "i",
                        kQuestionStyle | MB_DEFBUTTON2) != IDYES;
 }
@@ -450,7 +343,7 @@ void ForgetWrittenStatus(HWND window)
     if (AppState.WrittenStatus[0] == '\0')
         return;
     AppState.WrittenStatus[0] = '\0';
-    ShowIdleStatus(window);
+    ShowIdleStatus(window, PlanNow(window));
 }
 
 void OnPlayCommand(HWND window)
@@ -473,7 +366,7 @@ void OnConvertCommand(HWND window)
     AppState.LastMethod = ListSelection(window, IDC_METHOD);
     AppState.DriveInt = ListSelection(window, IDC_DRIVE);
     GetDlgItemTextA(window, IDC_PARAMS, AppState.ParamsText, sizeof AppState.ParamsText);
-    PlanEpisodeRun(window);
+    AppState.Run = PlanNow(window);
     if (TitleNotOnDisc(window) || OverwriteDeclined(window))
         return;
 

@@ -61,20 +61,6 @@ int ShowInfoBox(HWND owner, const char* text, const char* caption,
     return MessageBoxIndirectA(&box);
 }
 
-void FolderOfPath(const char* path, char* out, size_t cap)
-{
-    char work[kPathTextCap];
-    CopyText(work, sizeof work, path);
-    // A backslash in the first place is kept: "\\Film.vob" stays whole.
-    for (size_t i = strlen(work); i > 1; --i) {
-        if (work[i - 1] == '\\') {
-            work[i - 1] = '\0';
-            break;
-        }
-    }
-    CopyText(out, cap, work);
-}
-
 bool FillDriveList(HWND list)
 {
     SendMessageA(list, CB_RESETCONTENT, 0, 0);

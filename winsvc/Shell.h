@@ -5,8 +5,6 @@
 // A message box with the program's own icon, preceded by the information beep.
 int ShowInfoBox(HWND owner, const char* text, const char* caption,
                 const char* iconName, UINT style);
-// path without its last backslash and what follows it, cut at cap.
-void FolderOfPath(const char* path, char* out, size_t cap);
 // Fills the drive list with "- ? -" and at most two optical drive roots;
 // true when it added a drive.
 bool FillDriveList(HWND driveList);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "text/TextOps.h"
 #include "winsvc/Shell.h"
 
 using namespace winsvc_test;
