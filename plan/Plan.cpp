@@ -81,7 +81,7 @@ void ComposeOutputFile(const PlanInputs& in, char* out, size_t cap)
 
 MethodInputs CompositionInputs(const PlanInputs& in, const Plan& plan)
 {
-    const DiscTitleSet* set = StreamsOfTitle(plan.Disc, plan.FollowedTitle);
+    const DiscTitleSet* set = plan.Streams;
     MethodInputs composed;
     composed.VideoFile = in.VideoFile;
     composed.DriveText = plan.Drive;
@@ -137,7 +137,7 @@ void ComposeText(const PlanInputs& in, Plan* plan)
 void PlanItems(Plan* plan)
 {
     plan->ItemCount = 0;
-    if (!plan->EpisodesChosen)
+    if (!plan->EpisodesChosen || plan->Method < 0 || plan->Method >= kMethodCount)
         return;
     EpisodeItem items[kMaxDiscTitles];
     const int count = EpisodeItems(plan->Disc, items);
@@ -206,7 +206,7 @@ void FindOffDiscTitle(const PlanInputs& in, Plan* plan)
 
 int DiscPalMode(const Plan& plan)
 {
-    const DiscTitleSet* set = StreamsOfTitle(plan.Disc, plan.FollowedTitle);
+    const DiscTitleSet* set = plan.Streams;
     if (set == NULL || set->Standard == kStandardUnknown)
         return -1;
     return set->Standard == kStandardPal ? 1 : 0;
@@ -240,6 +240,7 @@ void MakePlan(const PlanInputs& in, const DiscInfo* disc, Plan* plan)
     plan->SourceDrive = SourceDrive(in);
     plan->Disc = SourceDisc(in, disc);
     plan->FollowedTitle = FollowedTitle(in, plan->Disc);
+    plan->Streams = StreamsOfTitle(plan->Disc, plan->FollowedTitle);
     plan->DiscPalMode = DiscPalMode(*plan);
     plan->EpisodesChosen = in.TitleInt == kEpisodesIndex && WithEpisodes(plan->Disc) != NULL;
     plan->OfferedEpisodes = 0;

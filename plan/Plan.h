@@ -53,6 +53,9 @@ struct Plan {
     // The title whose streams, shape and standard the window follows: the
     // chosen one or the first episode, from 1; 0 for none.
     int FollowedTitle;
+    // The title set whose streams the audio and subtitle lists name: the
+    // followed title's, or title 1's while none is chosen; NULL unknown.
+    const DiscTitleSet* Streams;
     // The PAL box's state for the followed title's standard; -1 unknown.
     int DiscPalMode;
     bool EpisodesChosen;  // the Episodes item stands and is chosen

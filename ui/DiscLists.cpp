@@ -1,3 +1,5 @@
+// The disc reads of the source drive, and the lists and status line that
+// show what the plan knows of the disc.
 #include "ui/DiscLists.h"
 
 #include <dbt.h>
@@ -103,7 +105,7 @@ void ShowEpisodesItem(HWND window, const Plan& plan)
 void RelabelLists(HWND window, const Plan& plan)
 {
     const DiscWords words = PlanWords(AppState.IsGerman);
-    const DiscTitleSet* streams = StreamsOfTitle(plan.Disc, plan.FollowedTitle);
+    const DiscTitleSet* streams = plan.Streams;
     NumberItems items;
     for (int n = kFirstNumber; n <= kLastNumber; ++n)
         FormatTitleItem(plan.Disc, n, words, items[n - kFirstNumber], kListItemCap);

@@ -1,3 +1,5 @@
+// The controls made in their places; the Parameters box painted once for
+// each new text.
 #include "ui/Layout.h"
 
 #include "state/AppState.h"

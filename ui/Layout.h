@@ -1,3 +1,5 @@
+// The main window's controls in their fixed places, and the Parameters box
+// given a new text.
 #pragma once
 #include <windows.h>
 

@@ -1,3 +1,5 @@
+// The main window: start-up of its controls, the lists' choices, the
+// buttons, help and device changes, each handed to a handler of its own.
 #include "ui/MainDialog.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// The main window's procedure: each message handed to a small handler.
 #pragma once
 #include <windows.h>
 

@@ -1,3 +1,5 @@
+// The number lists drawn by the window: the number alone when closed, what
+// the disc says of it when dropped.
 #include "ui/NumberLists.h"
 
 #include <string.h>

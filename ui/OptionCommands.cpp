@@ -1,3 +1,5 @@
+// The four option controls: each reads the Parameters box, edits it in
+// place and writes it back.
 #include "ui/OptionCommands.h"
 
 #include "state/AppState.h"

@@ -1,3 +1,5 @@
+// The window's choices read into the plan's inputs, and the Parameters text
+// and the command lines made from the plan.
 #include "ui/Params.h"
 
 #include <string.h>

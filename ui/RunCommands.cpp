@@ -1,3 +1,5 @@
+// Play and Convert, which run VLC with the window's inputs disabled, judge
+// and complete what it wrote, and the end of the program.
 #include "ui/RunCommands.h"
 
 #include <string.h>
@@ -310,6 +312,50 @@ bool OverwriteDeclined(HWND window)
                        kQuestionStyle | MB_DEFBUTTON2) != IDYES;
 }
 
+// The plan of the choices and the text as the user left them, and nothing
+// in its way: every title on the disc, and no file overwritten unasked.
+bool ConvertAgreed(HWND window)
+{
+    AppState.LastMethod = ListSelection(window, IDC_METHOD);
+    AppState.DriveInt = ListSelection(window, IDC_DRIVE);
+    GetDlgItemTextA(window, IDC_PARAMS, AppState.ParamsText, sizeof AppState.ParamsText);
+    AppState.Run = PlanNow(window);
+    return !TitleNotOnDisc(window) && !OverwriteDeclined(window);
+}
+
+// VLC with the Parameters text, minimised, its progress shown as it goes;
+// VLC's exit code.
+int RunConversion(HWND window)
+{
+    const bool watched = BuildConvertCommand();
+    SetInputsEnabled(window, false);
+    ShowConvertStatus(window, kNoPercent);
+    SendSysCommand(window, SC_MINIMIZE);
+    PumpMessages();
+    ConvertProgress progress;
+    progress.Window = window;
+    progress.Shown = kNoPercent;
+    progress.ShownItem = -1;
+    GetWindowTextA(window, progress.Caption, sizeof progress.Caption);
+    const int result = RunCommandLine(watched ? OnConvertTick : NULL, &progress);
+    EndProgress(&progress);
+    return result;
+}
+
+// What VLC left: the box names the files it did not write, the status line
+// what it wrote.
+void ReportOutputs(HWND window)
+{
+    static char missing[kListedMissing * kPathTextCap];
+    const Outcome outcome = JudgeOutputs(missing, sizeof missing);
+    if (outcome.Missing > 0) {
+        ShowRunOver(window);
+        ShowNoOutputBox(window, outcome, missing);
+    } else if (outcome.Written > 0) {
+        KeepWrittenStatus(outcome.FirstWritten, outcome.Written, outcome.Bytes);
+    }
+}
+
 bool EndConfirmed(HWND window)
 {
     if (!AppState.IsBusy &&
@@ -363,40 +409,16 @@ void OnPlayCommand(HWND window)
 
 void OnConvertCommand(HWND window)
 {
-    AppState.LastMethod = ListSelection(window, IDC_METHOD);
-    AppState.DriveInt = ListSelection(window, IDC_DRIVE);
-    GetDlgItemTextA(window, IDC_PARAMS, AppState.ParamsText, sizeof AppState.ParamsText);
-    AppState.Run = PlanNow(window);
-    if (TitleNotOnDisc(window) || OverwriteDeclined(window))
+    if (!ConvertAgreed(window))
         return;
-
     AppState.WrittenStatus[0] = '\0';
-    const bool watched = BuildConvertCommand();
-    SetInputsEnabled(window, false);
-    ShowConvertStatus(window, kNoPercent);
-    SendSysCommand(window, SC_MINIMIZE);
-    PumpMessages();
-    ConvertProgress progress;
-    progress.Window = window;
-    progress.Shown = kNoPercent;
-    progress.ShownItem = -1;
-    GetWindowTextA(window, progress.Caption, sizeof progress.Caption);
-    const int result = RunCommandLine(watched ? OnConvertTick : NULL, &progress);
-    EndProgress(&progress);
-    if (result != 0) {
+    if (RunConversion(window) != 0) {
         ShowRunOver(window);
         ShowVlcError(window, Localized("Error:  VLC not found?", "Fehler:  VLC nicht gefunden?"),
                      Localized("E R R O R", "F E H L E R"));
     } else {
         MendOutputs(window);
-        static char missing[kListedMissing * kPathTextCap];
-        const Outcome outcome = JudgeOutputs(missing, sizeof missing);
-        if (outcome.Missing > 0) {
-            ShowRunOver(window);
-            ShowNoOutputBox(window, outcome, missing);
-        } else if (outcome.Written > 0) {
-            KeepWrittenStatus(outcome.FirstWritten, outcome.Written, outcome.Bytes);
-        }
+        ReportOutputs(window);
     }
     ReturnToIdle(window);
 }
