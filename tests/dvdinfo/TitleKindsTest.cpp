@@ -37,8 +37,10 @@ DiscInfo* Disc(const std::vector<Described>& titles)
         title.Milliseconds = titles[t].Ms;
         title.Seconds = titles[t].Ms / 1000;
         title.CellCount = static_cast<int>(titles[t].Cells.size());
-        for (size_t c = 0; c < titles[t].Cells.size(); ++c)
-            title.Cells[c] = {100u * titles[t].Cells[c], 100u * titles[t].Cells[c] + 99};
+        for (size_t c = 0; c < titles[t].Cells.size(); ++c) {
+            title.Cells[c].First = 100u * titles[t].Cells[c];
+            title.Cells[c].Last = 100u * titles[t].Cells[c] + 99;
+        }
     }
     ClassifyTitles(&disc);
     disc.EpisodeCount = FindEpisodes(&disc, kEpisodeMinSeconds, disc.Episodes);
