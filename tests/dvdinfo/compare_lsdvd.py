@@ -16,8 +16,12 @@ reader takes:
   unknown (0); lsdvd prints aspect 1 as "16/9" and 2 as "?:?", and with a
   reserved standard none of the title's fields.
 - chapters: lsdvd counts the programs of the first chapter's program
-  chain; the reader gives the chapters (parts of title) of the main table.
-  On these discs both are the same.
+  chain; the reader gives the chapters (parts of title) of the main table,
+  and of them those in that chain with their entry cells. On these discs
+  all are the same.
+- times at 29.97 frames a second: lsdvd cuts a frame's time to the
+  millisecond below, the reader rounds it (24 frames: 800 and 801 ms), so
+  a cell's time may differ by 1 ms.
 """
 import ast
 import json
@@ -85,6 +89,13 @@ def compare(tool, folder, expect_differences=()):
         check("title %d ms" % n, title["ms"], int(round(track["length"] * 1000)))
         check("title %d cells" % n, title["cells"],
               [[c["first_sector"], c["last_sector"]] for c in track.get("cell", [])])
+        theirs_ms = [int(round(c["length"] * 1000)) for c in track.get("cell", [])]
+        check("title %d cell times" % n, title["cell_ms"],
+              [m if abs(m - t) <= 1 else t for m, t in zip(title["cell_ms"], theirs_ms)]
+              if len(theirs_ms) == len(title["cell_ms"]) else theirs_ms)
+        # Its chapters in the chain and the cell each enters at (lsdvd: from 1).
+        check("title %d chain chapters" % n, [c + 1 for c in title["chapter_cells"]],
+              [c["startcell"] for c in track["chapter"]])
         streams = ours["sets"].get(str(title["set"]),
                                    {"standard": 0, "aspect": 0, "audio": [], "subpictures": []})
         check("title %d standard" % n, streams["standard"], LSDVD_STANDARDS.get(track["format"], 0))
@@ -181,7 +192,8 @@ def variants():
          ["%s audio 2 language" % t for t in lang_titles] +
          ["%s audio 3 language" % t for t in lang_titles] +
          ["%s subpicture 2 language" % t for t in lang_titles]),
-        ("a chapter count apart from the programs", chapters, ("title 1 chapters",)),
+        ("a chapter count apart from the programs", chapters,
+         ("title 1 chapters", "title 1 chain chapters")),
         ("NTSC at 16:9", video(0, 3), ()),
         ("aspect 1, reserved", video(1, 1), ["%s aspect" % t for t in lang_titles]),
         ("aspect 2, reserved", video(0, 2), ()),
