@@ -651,18 +651,81 @@ std::string SetFileName(int titleSet, const char* extension)
     return name;
 }
 
-bool LoadDiscFolder(const std::string& folder, FakeDisc* disc)
+namespace {
+
+// Bytes [from, to) of the file, or fewer where it ends.
+bool LoadPart(const std::string& path, unsigned long long from, unsigned long long to, Bytes* bytes)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    bytes->clear();
+    unsigned char chunk[4096];
+    size_t got;
+    bool placed = fseek(f, static_cast<long>(from), SEEK_SET) == 0;
+    while (placed && bytes->size() < to - from && (got = fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes->insert(bytes->end(), chunk, chunk + std::min<unsigned long long>(got, to - from - bytes->size()));
+    fclose(f);
+    return placed;
+}
+
+// What the reader may read of each title set's VOBs: kPictureScanBytes from
+// each title's first sector, through as many parts as that takes.
+void LoadVobStarts(const std::string& dir, FakeDisc* disc)
+{
+    static DiscInfo info;
+    ReadDiscInfo(ServeFakeDisc, disc, &info);
+    std::map<std::string, std::vector<std::pair<unsigned long long, unsigned long long>>> wanted;
+    for (int t = 0; t < info.TitleCount; ++t) {
+        const DiscTitle& title = info.Titles[t];
+        if (!title.Known || title.CellCount == 0)
+            continue;
+        unsigned long long at = title.Cells[0].First * 2048ull, left = kPictureScanBytes, start = 0;
+        for (int part = 1; part <= 9 && left > 0; ++part) {
+            const std::string name = VobName(title.TitleSet, part);
+            FILE* f = fopen((dir + "/" + name).c_str(), "rb");
+            if (!f)
+                break;
+            fseek(f, 0, SEEK_END);
+            const unsigned long long size = static_cast<unsigned long long>(ftell(f));
+            fclose(f);
+            disc->Vobs[name].Size = size;
+            if (at < start + size) {
+                const unsigned long long take = std::min(left, start + size - at);
+                wanted[name].push_back({at - start, at - start + take});
+                at += take;
+                left -= take;
+            }
+            start += size;
+        }
+    }
+    for (auto& part : wanted) {
+        std::sort(part.second.begin(), part.second.end());
+        std::vector<std::pair<unsigned long long, unsigned long long>> merged;
+        for (const auto& range : part.second) {
+            if (!merged.empty() && range.first <= merged.back().second)
+                merged.back().second = std::max(merged.back().second, range.second);
+            else
+                merged.push_back(range);
+        }
+        for (const auto& range : merged) {
+            auto bytes = std::make_shared<Bytes>();
+            LoadPart(dir + "/" + part.first, range.first, range.second, bytes.get());
+            disc->Vobs[part.first].Held[static_cast<unsigned long>(range.first)] = bytes;
+        }
+    }
+    disc->Reads = disc->AskedAgain = disc->BadRequests = disc->VobReads = disc->SizeAsks = 0;
+    disc->Asked.clear();
+}
+
+}  // namespace
+
+bool LoadDiscFolder(const std::string& folder, FakeDisc* disc, bool vobs)
 {
     auto load = [disc](const std::string& dir, const std::string& name) {
-        FILE* f = fopen((dir + "/" + name).c_str(), "rb");
-        if (!f)
-            return false;
         Bytes bytes;
-        unsigned char chunk[4096];
-        size_t got;
-        while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
-            bytes.insert(bytes.end(), chunk, chunk + got);
-        fclose(f);
+        if (!LoadPart(dir + "/" + name, 0, ~0ull, &bytes))
+            return false;
         disc->Files[name] = bytes;
         return true;
     };
@@ -677,5 +740,7 @@ bool LoadDiscFolder(const std::string& folder, FakeDisc* disc)
         load(dir, SetFileName(s, "IFO"));
         load(dir, SetFileName(s, "BUP"));
     }
+    if (vobs)
+        LoadVobStarts(dir, disc);
     return true;
 }

@@ -156,4 +156,5 @@ std::string SetFileName(int titleSet, const char* extension);
 
 // VIDEO_TS.IFO, VTS_nn_0.IFO and their .BUP copies of the folder (the one
 // holding VIDEO_TS, or VIDEO_TS itself); false when it has no VIDEO_TS.IFO.
-bool LoadDiscFolder(const std::string& folder, FakeDisc* disc);
+// With vobs, of the title VOBs what the reader may read at each title's start.
+bool LoadDiscFolder(const std::string& folder, FakeDisc* disc, bool vobs = false);
