@@ -447,6 +447,7 @@ Bytes BuildVts(const BuiltSet& set)
                 Put32(file, e + 8, cell.First);
                 Put32(file, e + 16, cell.Last);  // the last VOBU's start
                 Put32(file, e + 20, cell.Last);
+                Grow(file, start + positions + 4 * k + 4);
                 Put16(file, start + positions + 4 * k, cell.VobId);
                 file[start + positions + 4 * k + 3] = static_cast<unsigned char>(cell.CellId);
             }
