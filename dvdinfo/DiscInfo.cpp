@@ -439,14 +439,16 @@ void MapChapters(const ChapterRun& run, const unsigned char* programMap, unsigne
 }
 
 // Where the chain's cell position table places each cell kept: all of
-// them, or none (ids 0) when the table lies outside the chain table.
+// them, or none (ids 0) when the table cannot be read or names an id 0,
+// which neither VOBs nor cells have.
 void PlaceCells(DiscFile* file, const SetTables* tables, unsigned long long positions,
                 const unsigned char* cellOf, DiscTitle* title)
 {
     for (int k = 0; k < title->CellCount; ++k) {
         unsigned char entry[kPositionEntry];
         if (!ReadBytes(file, tables->Chains + positions + kPositionEntry * (cellOf[k] - 1ull), entry,
-                       kPositionEntry)) {
+                       kPositionEntry) ||
+            Get16(entry) == 0 || entry[3] == 0) {
             for (int i = 0; i < k; ++i) {
                 title->Cells[i].VobId = 0;
                 title->Cells[i].CellId = 0;
