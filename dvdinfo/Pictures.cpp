@@ -246,6 +246,7 @@ DiscPicture FinishPictureScan(const PictureScan* scan)
     ScannedPicture sorted[kMaxScannedPictures];
     SortPictures(scan, sorted);
     picture.Kind = static_cast<unsigned char>(KindOf(scan, sorted));
-    picture.Pictures = static_cast<unsigned char>(scan->Count);
+    if (picture.Kind != kPictureUnknown)
+        picture.Pictures = static_cast<unsigned char>(scan->Count);
     return picture;
 }
