@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FakeDisc.h"
+#include "Fuzz.h"
 #include "dvdinfo/Pictures.h"
 
 namespace {
@@ -250,6 +251,27 @@ TEST(DiscInfoPictures, AtATitlesStartTheReadIsBounded)
     EXPECT_EQ(kVobNotRead, unread.Titles[0].Picture.Read);
     EXPECT_EQ(0, tables.VobReads);
     EXPECT_EQ(0, tables.SizeAsks);
+}
+
+// The fuzz run over hand-built VOBs: pictures of every kind, split over
+// parts, two titles in one part.
+TEST(DiscInfoPictures, SeededFuzzOverTheVobs)
+{
+    BuiltVideo soft = Video(kMaxScannedPictures, Always, [](int i) { return i % 2 == 0; });
+    soft.FrameRate = 4;
+    const Bytes hard = BuildVob(Video(kMaxScannedPictures, [](int i) { return i % 5 < 3; }));
+    const Bytes interlaced = BuildVob(Video(kMaxScannedPictures, Never));
+    const Bytes head(interlaced.begin(), interlaced.begin() + 2 * kSector);
+    const Bytes rest(interlaced.begin() + 2 * kSector, interlaced.end());
+    const unsigned sectors = static_cast<unsigned>(hard.size() / kSector);
+    std::vector<FakeDisc> seeds = {
+        PictureDisc({0, sectors}, {Joined(hard, BuildVob(soft))}),
+        PictureDisc({0, 2, sectors + 2}, {head, Joined(rest, hard)}),
+    };
+    FuzzOutcome outcome = FuzzReader(seeds, 4127, 3000);
+    ASSERT_EQ(3000, outcome.Rounds);
+    EXPECT_GT(outcome.PicturesTold, 3000);
+    EXPECT_GT(outcome.VobsGivenUp, 500);
 }
 
 // The film bit of the video attributes, for PAL alone.

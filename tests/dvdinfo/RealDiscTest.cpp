@@ -208,9 +208,11 @@ TEST(DiscInfoRealDiscs, SeededFuzzOverMutatedTables)
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     printf("fuzz: seed %u, %d rounds in %.1f s: %d with a valid main table, %d titles known, "
-           "%d unknown, %d asked for a .BUP, at most %d reads in one\n",
+           "%d unknown, %d asked for a .BUP, at most %d reads in one; %d pictures told, %d VOBs "
+           "given up, %d chapter maps\n",
            kSeed, outcome.Rounds, seconds, outcome.Read, outcome.Known, outcome.Unknown,
-           outcome.FromBackup, outcome.MostReads);
+           outcome.FromBackup, outcome.MostReads, outcome.PicturesTold, outcome.VobsGivenUp,
+           outcome.ChapterMaps);
     ASSERT_EQ(kRounds, outcome.Rounds);
     // The mutations reach every path: most discs still read, many titles
     // damaged, the copies often wanted.
@@ -218,6 +220,10 @@ TEST(DiscInfoRealDiscs, SeededFuzzOverMutatedTables)
     EXPECT_GT(outcome.Unknown, kRounds / 20);
     EXPECT_GT(outcome.FromBackup, kRounds / 10);
     EXPECT_LT(outcome.Read, kRounds);
+    // And the VOBs': pictures told, VOBs given up, chapters placed.
+    EXPECT_GT(outcome.PicturesTold, kRounds);
+    EXPECT_GT(outcome.VobsGivenUp, kRounds / 5);
+    EXPECT_GT(outcome.ChapterMaps, kRounds);
 }
 
 // What the titles of a series disc and of a film disc are to each other, as

@@ -847,11 +847,23 @@ TEST(DiscInfoTables, SeededFuzzOverHandBuiltTables)
     full.Audio.assign(8, AudioEntry(4, 8, "ja"));
     full.Subpictures.assign(32, SubpictureEntry("ko"));
     AddWithBackup(&most, "VTS_02_0", BuildVts(full));
-    std::vector<FakeDisc> seeds = {most, NinetyNineTitles(true)};
+    // A title over two chains, its cells in VOBs of their own.
+    std::vector<BuiltCell> cells;
+    for (unsigned n = 1; n <= 6; ++n) {
+        BuiltCell cell = {100 * n, 100 * n + 99, 0, Bcd(0, 0, 4, 12, kPal)};
+        cell.VobId = 1 + n / 2;
+        cell.CellId = 1 + n % 2;
+        cells.push_back(cell);
+    }
+    FakeDisc chained = ChainedDisc({{Bcd(0, 0, 27, 0, kPal), 4, cells, {1, 2, 4, 6}},
+                                    {Bcd(0, 1, 0, 0, kPal), 1, {cells[0]}}},
+                                   {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1}});
+    std::vector<FakeDisc> seeds = {most, NinetyNineTitles(true), chained};
     FuzzOutcome outcome = FuzzReader(seeds, 7031, 3000);
     ASSERT_EQ(3000, outcome.Rounds);
     EXPECT_GT(outcome.Read, 1500);
     EXPECT_GT(outcome.Unknown, 150);
+    EXPECT_GT(outcome.ChapterMaps, 500);
 }
 
 }  // namespace
