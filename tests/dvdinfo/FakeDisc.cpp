@@ -276,7 +276,7 @@ size_t ServeVob(FakeDisc* disc, const std::string& name, unsigned long offset, u
     const unsigned long at = offset - window->first;
     if (at >= bytes.size())
         return 0;
-    const size_t count = std::min(cap, bytes.size() - at);
+    const size_t count = std::min<size_t>(cap, bytes.size() - at);
     memcpy(out, bytes.data() + at, count);
     return count;
 }
