@@ -170,6 +170,13 @@ def variants():
                  bytes([old & 0xC3 | standard << 4 | aspect << 2]))
         return change
 
+    def two_chains(d):
+        # Title 1's third chapter put into title 2's chain: lsdvd, as VLC,
+        # takes the first chain's length and programs.
+        ptt = field(d, "VTS_01_0.IFO", 0xC8, 4) * SECTOR
+        first = ptt + field(d, "VTS_01_0.IFO", ptt + 8, 4)
+        both(d, "VTS_01_0", first + 4 * 2, (2).to_bytes(2, "big") + (1).to_bytes(2, "big"))
+
     def main_table_gone(d):
         both(d, "VIDEO_TS", 0, b"XXXX")
 
@@ -195,9 +202,10 @@ def variants():
         ("a chapter count apart from the programs", chapters,
          ("title 1 chapters", "title 1 chain chapters")),
         ("NTSC at 16:9", video(0, 3), ()),
+        ("a title over two chains", two_chains, ("title 1 chain chapters",)),
         ("aspect 1, reserved", video(1, 1), ["%s aspect" % t for t in lang_titles]),
         ("aspect 2, reserved", video(0, 2), ()),
-    ], title_set_gone, video
+    ], title_set_gone, video, two_chains
 
 
 def main():
@@ -215,7 +223,7 @@ def main():
             print("    " + f)
         failures += bool(found)
 
-    cases, title_set_gone, video = variants()
+    cases, title_set_gone, video, two_chains = variants()
     with tempfile.TemporaryDirectory() as work:
         for what, change, expected in cases:
             copy = os.path.join(work, "copy")
@@ -239,6 +247,16 @@ def main():
         ok = ours["read"] and known == [True, True, False, True] and "2" not in ours["sets"]
         print("%-50s %s" % ("pal-sets, both copies of VTS_02_0 damaged",
                             "title 3 unknown" if ok else "WRONG: %r" % ours))
+        failures += not ok
+
+        # The title over two chains is partial, its other titles not.
+        shutil.rmtree(copy, ignore_errors=True)
+        shutil.copytree(os.path.join(root, "pal-sets"), copy)
+        two_chains(copy)
+        ours = dump(tool, copy)
+        partial = [t["partial"] for t in ours["titles"]]
+        ok = partial == [True, False, False, False] and ours["titles"][0]["chapter_cells"] == [0, 1]
+        print("%-50s %s" % ("pal-sets, a title over two chains", "partial" if ok else "WRONG: %r" % ours))
         failures += not ok
 
         # Reserved standards, which lsdvd prints nothing of.
