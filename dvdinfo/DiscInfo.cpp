@@ -662,7 +662,8 @@ DiscPicture ReadPictures(const DiscSource* source, VobParts* parts, unsigned fir
     return FinishPictureScan(scan);
 }
 
-// What one read works with, beside the caller's result (about 43 KB).
+// What one read works with, beside the caller's result (about 45 KB; the
+// episodes in one title want some 6 KB more).
 struct Work {
     MainTable Table;
     DiscFile File;

@@ -135,6 +135,11 @@ struct DiscChapterRun {
     unsigned char Chapters;
 };
 
+// 465,536 bytes (236,524 before the chapters, cells' times and places and
+// pictures), nearly all of it the titles' cells: 99 titles of 4,480 bytes,
+// 4,080 of them for 255 cells of 15 bytes and 1 of padding, the most a
+// program chain holds. Whoever keeps one keeps it in static storage or
+// on the heap, and copies it once per read.
 struct DiscInfo {
     bool Read;       // the main table was valid; the rest holds only then (all zero otherwise)
     int TitleCount;  // 1 to kMaxDiscTitles
@@ -189,7 +194,7 @@ struct DiscSource {
 // unreadable: no disc. With a sizer, the pictures at each distinct first
 // sector of a title set's titles, one attempt each; after a read there that
 // fails, none of the set's others. Then tells duplicates, "play all" titles
-// and episodes (dvdinfo/TitleKinds.h). Needs about 43 KB of stack. It keeps
+// and episodes (dvdinfo/TitleKinds.h). Needs about 52 KB of stack. It keeps
 // no state of its own: any thread may call it, several at once.
 bool ReadDiscSource(const DiscSource* source, DiscInfo* info);
 // The same without a sizer: the tables alone.
