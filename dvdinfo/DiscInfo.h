@@ -111,10 +111,11 @@ struct DiscTitle {
     int CellCount;
     DiscCell Cells[kMaxTitleCells];
     unsigned LastVobu;  // where the last cell's last VOBU starts; 0 without cells
-    // The chapters that lie in its first chapter's program chain (those VLC
-    // plays), from chapter 1 on: each one's entry cell, an index into Cells
-    // (an entry cell of a later angle counts as its block's first angle),
-    // rising. 0 without cells, or when a chapter's program leaves the cells.
+    // Its chapters from chapter 1 on up to the first that lies in another
+    // program chain (those VLC plays): each one's entry cell, an index into
+    // Cells (an entry cell of a later angle counts as its block's first
+    // angle), rising. 0 without cells, or when their programs do not enter
+    // the cells one after another.
     int ChainChapters;
     unsigned char ChapterCells[kMaxChainChapters];
     // Its chapters lie in more than one program chain. VLC converts the
@@ -157,10 +158,11 @@ struct DiscInfo {
 };
 
 enum {
-    // The most of a title VOB asked for at once, and at a title's start in
-    // all: its first pictures, a GOP or two (dvdinfo/Pictures.h).
+    // The most of a title VOB asked for at once (each piece may open the
+    // file anew), and at a title's start in all: its first pictures, a GOP
+    // at a DVD's 8 Mbit/s, more at lower rates (dvdinfo/Pictures.h).
     kVobPieceBytes = 16 * 2048,
-    kPictureScanBytes = 128 * 2048
+    kPictureScanBytes = 256 * 2048
 };
 
 // Reads at most cap bytes of the disc's file name (such as "VIDEO_TS.IFO")

@@ -234,14 +234,14 @@ TEST(DiscInfoPictures, TheVobPartsPlaceEachTitlesFirstSector)
 
 TEST(DiscInfoPictures, AtATitlesStartTheReadIsBounded)
 {
-    // Pictures of 40 KB: the bound ends the scan after some of them.
+    // Pictures of a sixth of the bound: it ends the scan after six or seven.
     BuiltVideo large = Video(kMaxScannedPictures, Never);
-    large.SliceBytes = 40000;
+    large.SliceBytes = kPictureScanBytes / 6;
     FakeDisc disc = PictureDisc({0}, {BuildVob(large)});
     DiscInfo info = ReadChecked(&disc);
     EXPECT_EQ(kPictureInterlaced, info.Titles[0].Picture.Kind);
-    EXPECT_GT(info.Titles[0].Picture.Pictures, 3);
-    EXPECT_LT(info.Titles[0].Picture.Pictures, 8);
+    EXPECT_GE(info.Titles[0].Picture.Pictures, 6);
+    EXPECT_LE(info.Titles[0].Picture.Pictures, 7);
     EXPECT_EQ(static_cast<int>(kPictureScanBytes / kVobPieceBytes), disc.VobReads);
 
     // Without a sizer no VOB is asked for.
