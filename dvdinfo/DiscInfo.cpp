@@ -446,9 +446,9 @@ void PlaceCells(DiscFile* file, const SetTables* tables, unsigned long long posi
 {
     for (int k = 0; k < title->CellCount; ++k) {
         unsigned char entry[kPositionEntry];
-        if (!ReadBytes(file, tables->Chains + positions + kPositionEntry * (cellOf[k] - 1ull), entry,
-                       kPositionEntry) ||
-            Get16(entry) == 0 || entry[3] == 0) {
+        const unsigned long long at = positions + kPositionEntry * (cellOf[k] - 1ull);
+        if (!ReadBytes(file, tables->Chains + at, entry, kPositionEntry) || Get16(entry) == 0 ||
+            entry[3] == 0) {
             for (int i = 0; i < k; ++i) {
                 title->Cells[i].VobId = 0;
                 title->Cells[i].CellId = 0;
@@ -500,7 +500,8 @@ void ReadCells(DiscFile* file, const SetTables* tables, const TitleStart& start,
             title->LastVobu = static_cast<unsigned>(Get32(bytes + 16));
             whole = cellKept.First <= title->LastVobu && title->LastVobu <= cellKept.Last &&
                     ReadTime(bytes + 4, &time);
-            cellKept.Milliseconds = whole ? static_cast<unsigned>(time.Milliseconds) : 0;
+            if (whole)
+                cellKept.Milliseconds = static_cast<unsigned>(time.Milliseconds);
         }
         kept[cell] = count;
     }
@@ -652,8 +653,10 @@ DiscPicture ReadPictures(const DiscSource* source, VobParts* parts, unsigned fir
             got = 0;
         if (got == 0 && total == 0)
             parts->Failed = true;
-        for (size_t s = 0; s < got && more; s += kSector)
-            more = ScanPictureSector(scan, piece + s, got - s < kSector ? got - s : static_cast<size_t>(kSector));
+        for (size_t s = 0; s < got && more; s += kSector) {
+            const size_t sector = got - s < kSector ? got - s : static_cast<size_t>(kSector);
+            more = ScanPictureSector(scan, piece + s, sector);
+        }
         if (got < want)
             break;
         at += want;

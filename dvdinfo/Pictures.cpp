@@ -33,13 +33,13 @@ void RecordPicture(PictureScan* scan, const unsigned char* extension)
         flags |= kFlagRepeatFirstField;
     if (extension[3] & 0x80)
         flags |= kFlagTopFieldFirst;
-    const unsigned short order = static_cast<unsigned short>((scan->Gop & 0x3F) << 10 | scan->Temporal);
+    const int order = (scan->Gop & 0x3F) << 10 | scan->Temporal;
     scan->Temporal = -1;
     // The second field of a pair is the same frame.
     if (structure != 3 && scan->Count > 0 && scan->Pictures[scan->Count - 1].Order == order)
         return;
     if (structure == 3 || structure == 1 || structure == 2) {
-        scan->Pictures[scan->Count].Order = order;
+        scan->Pictures[scan->Count].Order = static_cast<unsigned short>(order);
         scan->Pictures[scan->Count].Flags = flags;
         ++scan->Count;
     }
@@ -220,7 +220,8 @@ bool ScanPictureSector(PictureScan* scan, const unsigned char* sector, size_t si
     if (size > kSectorBytes)
         size = kSectorBytes;
     // An MPEG-2 pack header: 14 bytes and its stuffing.
-    if (size < 14 || !IsStartCode(sector) || sector[3] != kPackStart || (sector[4] & 0xC0) != 0x40) {
+    if (size < 14 || !IsStartCode(sector) || sector[3] != kPackStart ||
+        (sector[4] & 0xC0) != 0x40) {
         scan->Broken = true;
         return false;
     }

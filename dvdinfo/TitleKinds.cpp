@@ -252,7 +252,8 @@ int EpisodesOfTitle(const DiscTitle& title, int minSeconds, DiscChapterRun* runs
         group[at] = g;
     }
     int first = 0;
-    const int chosen = NearestRun(sorted, candidates, title.Milliseconds, kEpisodeChaptersShare, &first);
+    const int chosen =
+        NearestRun(sorted, candidates, title.Milliseconds, kEpisodeChaptersShare, &first);
     int found = 0;
     for (int g = 0; g < groups && chosen > 0; ++g) {
         for (int i = first; i < first + chosen; ++i) {
@@ -328,7 +329,8 @@ int FindChapterEpisodes(const DiscInfo* info, int minSeconds, int* count, DiscCh
     memset(runs, 0, sizeof(DiscChapterRun) * kMaxChainChapters);
     for (int t = 0; t < TitlesOf(info); ++t) {
         const DiscTitle& title = info->Titles[t];
-        if (!Stands(title) || (best > 0 && title.Milliseconds <= info->Titles[best - 1].Milliseconds))
+        const bool shorter = best > 0 && title.Milliseconds <= info->Titles[best - 1].Milliseconds;
+        if (!Stands(title) || shorter)
             continue;
         DiscChapterRun found[kMaxChainChapters];
         const int episodes = EpisodesOfTitle(title, minSeconds, found);
@@ -344,10 +346,10 @@ int FindChapterEpisodes(const DiscInfo* info, int minSeconds, int* count, DiscCh
 void SetEpisodes(DiscInfo* info, int minSeconds)
 {
     info->EpisodeCount = FindEpisodes(info, minSeconds, info->Episodes);
-    info->ChapterEpisodeCount = 0;
+    int* count = &info->ChapterEpisodeCount;
+    *count = 0;
     if (info->EpisodeCount == 0) {
-        info->ChapterEpisodeTitle =
-            FindChapterEpisodes(info, minSeconds, &info->ChapterEpisodeCount, info->ChapterEpisodes);
+        info->ChapterEpisodeTitle = FindChapterEpisodes(info, minSeconds, count, info->ChapterEpisodes);
     } else {
         info->ChapterEpisodeTitle = 0;
         memset(info->ChapterEpisodes, 0, sizeof info->ChapterEpisodes);
