@@ -258,6 +258,7 @@ size_t ServeVob(FakeDisc* disc, const std::string& name, unsigned long offset, u
                 size_t cap)
 {
     ++disc->VobReads;
+    disc->VobBytes += cap;
     auto found = disc->Vobs.find(name);
     bool placed = found != disc->Vobs.end() && offset + static_cast<unsigned long long>(cap) <= found->second.Size;
     if (!ValidVobName(name) || cap == 0 || cap % kSector != 0 || cap > kVobPieceBytes ||
@@ -635,10 +636,16 @@ DiscInfo ReadChecked(FakeDisc* disc)
     DiscInfo info;
     memset(&info, 0x5A, sizeof info);  // the reader clears what it does not fill
     const DiscSource source = {ServeFakeDisc, SizeFakeDisc, disc};
+    const unsigned long long vobBytes = disc->VobBytes;
+    const int sizeAsks = disc->SizeAsks;
     bool read = ReadDiscSource(&source, &info);
     EXPECT_EQ(read, info.Read);
     EXPECT_EQ(0, disc->BadRequests);
     EXPECT_EQ("", Violation(info, true));
+    // A bounded read at each title's start, each part's size asked once.
+    EXPECT_LE(disc->VobBytes - vobBytes, static_cast<unsigned long long>(kPictureScanBytes) *
+                                             static_cast<unsigned>(info.TitleCount));
+    EXPECT_LE(disc->SizeAsks - sizeAsks, 9 * kMaxTitleSets);
     int longest = LongestDiscTitle(&info);
     EXPECT_TRUE(longest == 0 || (longest <= info.TitleCount && info.Titles[longest - 1].Known))
         << "longest title " << longest;
@@ -716,6 +723,7 @@ void LoadVobStarts(const std::string& dir, FakeDisc* disc)
         }
     }
     disc->Reads = disc->AskedAgain = disc->BadRequests = disc->VobReads = disc->SizeAsks = 0;
+    disc->VobBytes = 0;
     disc->Asked.clear();
 }
 

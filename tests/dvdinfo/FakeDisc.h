@@ -103,6 +103,7 @@ struct FakeDisc {
     std::map<std::string, Bytes> Files;
     std::map<std::string, FakeVob> Vobs;  // "VTS_nn_k.VOB"
     int VobReads = 0;
+    unsigned long long VobBytes = 0;  // asked for
     int SizeAsks = 0;
     int Reads = 0;
     int BadRequests = 0;  // any request the reader promised not to make
