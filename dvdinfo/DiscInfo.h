@@ -40,7 +40,7 @@ enum {
     kPictureUnknown = 0,
     kPictureProgressive = 1,
     kPictureInterlaced = 2,
-    kPictureSoftPulldown = 3,  // film: progressive frames, repeat_first_field every other one
+    kPictureSoftPulldown = 3,  // film: progressive frames, repeat_first_field on every other one
     kPictureHardPulldown = 4   // film telecined into the frames: 3 progressive of 5, in cadence
 };
 // What the read of those pictures met.

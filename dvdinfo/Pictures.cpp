@@ -158,16 +158,21 @@ void SortPictures(const PictureScan* scan, ScannedPicture* sorted)
     }
 }
 
-bool EveryOtherRepeats(const ScannedPicture* pictures, int count)
+// 2:3 pulldown by flags: every other frame repeats a field, so half of them
+// do, never two in a row; an edit may break the rhythm once in a while.
+bool RepeatsInPulldown(const ScannedPicture* pictures, int count)
 {
     if (count < kPulldownPictures)
         return false;
-    for (int i = 1; i < count; ++i) {
-        const bool before = (pictures[i - 1].Flags & kFlagRepeatFirstField) != 0;
-        if (before == ((pictures[i].Flags & kFlagRepeatFirstField) != 0))
+    int repeats = 0;
+    for (int i = 0; i < count; ++i) {
+        if ((pictures[i].Flags & kFlagRepeatFirstField) == 0)
+            continue;
+        if (i > 0 && (pictures[i - 1].Flags & kFlagRepeatFirstField) != 0)
             return false;
+        ++repeats;
     }
-    return true;
+    return 5 * repeats >= 2 * count && 5 * repeats <= 3 * count;
 }
 
 // 2:3 pulldown made into the frames: of every five, three whole (progressive)
@@ -197,7 +202,7 @@ int KindOf(const PictureScan* scan, const ScannedPicture* sorted)
             ++progressive;
     }
     if (progressive == scan->Count)
-        return EveryOtherRepeats(sorted, scan->Count) ? kPictureSoftPulldown : kPictureProgressive;
+        return RepeatsInPulldown(sorted, scan->Count) ? kPictureSoftPulldown : kPictureProgressive;
     if (progressive == 0)
         return kPictureInterlaced;
     if (scan->Count < kCadencePictures)

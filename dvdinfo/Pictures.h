@@ -13,7 +13,7 @@ enum {
     // pulldown, which needs ten.
     kMaxScannedPictures = 24,
     kCadencePictures = 10,
-    kPulldownPictures = 4  // repeat_first_field every other picture, twice
+    kPulldownPictures = 4  // repeat_first_field on every other picture, twice
 };
 
 // A picture's flags.
@@ -53,8 +53,9 @@ void StartPictureScan(PictureScan* scan);
 bool ScanPictureSector(PictureScan* scan, const unsigned char* sector, size_t size);
 // What the pictures seen say. progressive_sequence 1: progressive; every
 // picture a progressive frame: progressive, or soft pulldown where
-// repeat_first_field is set on every other one in display order (at least
-// kPulldownPictures); none: interlaced; some: hard pulldown where at least
+// repeat_first_field is set as 2:3 pulldown sets it, in display order on
+// 40 to 60 % of them and never on two in a row (at least kPulldownPictures);
+// none: interlaced; some: hard pulldown where at least
 // kCadencePictures follow the 2:3 cadence (two adjacent interlaced frames in
 // every five), interlaced where they are that many and do not, unknown
 // where fewer. Scrambled video, or no pack at all: unknown (kVobScrambled,
