@@ -48,7 +48,7 @@ enum {
     kVobNotRead = 0,     // no sizes to place it (a reader without them), or no cells
     kVobRead = 1,        // its flags were read (the picture may still be unknown: too few)
     kVobScrambled = 2,   // the video is scrambled (CSS): its flags are not to be had
-    kVobUnreadable = 3   // missing, failing, cut before its first picture, or no program stream
+    kVobUnreadable = 3   // missing, failing at its first read, or no pack at the title's start
 };
 
 struct DiscAudio {
