@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "dvdinfo/Pictures.h"
 #include "dvdinfo/TitleKinds.h"
 
 namespace {
@@ -15,7 +16,9 @@ enum {
     kPgcHeader = 236,  // the fixed part of a program chain
     kPgcProgramMap = 0xE6,  // its offsets, from its start
     kPgcCellTable = 0xE8,
+    kPgcCellPositions = 0xEA,
     kCellEntry = 24,
+    kPositionEntry = 4,  // VOB ID (2 bytes), reserved, cell ID
 
     // Video manager (VIDEO_TS.IFO)
     kVmgTitleSets = 0x3E,
@@ -26,14 +29,17 @@ enum {
     // Title set (VTS_nn_0.IFO)
     kVtsChapterTable = 0xC8,
     kVtsChainTable = 0xCC,
-    kVtsVideo = 0x200,
+    kVtsVideo = 0x200,  // two bytes
     kVtsAudioCount = 0x202,
     kVtsAudio = 0x204,
     kVtsSubpictureCount = 0x254,
     kVtsSubpictures = 0x256,
     kVtsHead = kVtsSubpictures + kMaxSubpictureStreams * 6,
     kAudioEntry = 8,
-    kSubpictureEntry = 6
+    kSubpictureEntry = 6,
+
+    // A title set's title VOBs: VTS_nn_1.VOB to VTS_nn_9.VOB, one sector count.
+    kMaxVobParts = 9
 };
 
 // No file of a DVD-Video disc reaches 1 GiB; a table said to lie beyond is
@@ -165,15 +171,18 @@ bool ReadTime(const unsigned char* time, ChainTime* out)
     return true;
 }
 
-// The first byte of the video attributes: coding mode (2 bits), standard
-// (2: 0 NTSC, 1 PAL), display aspect (2: 0 4:3, 3 16:9), permitted display.
-void CopyVideo(unsigned char attributes, DiscTitleSet* set)
+// The video attributes. The first byte: coding mode (2 bits), standard (2:
+// 0 NTSC, 1 PAL), display aspect (2: 0 4:3, 3 16:9), permitted display; the
+// second's lowest bit: film (1) or camera (0), for PAL alone.
+void CopyVideo(const unsigned char* attributes, DiscTitleSet* set)
 {
     static const int kStandards[4] = {kStandardNtsc, kStandardPal, kStandardUnknown,
                                       kStandardUnknown};
     static const int kAspects[4] = {kAspect4x3, kAspectUnknown, kAspectUnknown, kAspect16x9};
-    set->Standard = kStandards[(attributes >> 4) & 0x03];
-    set->Aspect = kAspects[(attributes >> 2) & 0x03];
+    set->Standard = kStandards[(attributes[0] >> 4) & 0x03];
+    set->Aspect = kAspects[(attributes[0] >> 2) & 0x03];
+    if (set->Standard == kStandardPal)
+        set->Source = (attributes[1] & 0x01) ? kSourceFilm : kSourceCamera;
 }
 
 // A stream's language: the two bytes as stored when the stream says it has
@@ -303,7 +312,7 @@ bool ReadSetTables(DiscFile* file, DiscTitleSet* set, SetTables* tables)
                        &tables->ChainCount, &tables->ChainsEnd))
         return false;
 
-    CopyVideo(head[kVtsVideo], set);
+    CopyVideo(head + kVtsVideo, set);
     set->AudioCount = static_cast<int>(audio);
     for (unsigned i = 0; i < audio; ++i) {
         const unsigned char* a = head + kVtsAudio + i * kAudioEntry;
@@ -324,7 +333,9 @@ bool ReadSetTables(DiscFile* file, DiscTitleSet* set, SetTables* tables)
 // chapter's program in it.
 struct TitleStart {
     unsigned long long Chain;  // the chain's offset in the file
+    unsigned ChainNumber;
     unsigned Program;
+    unsigned long long Entries;  // its chapters' entries, from the chapter table's start
 };
 
 bool FindTitleStart(DiscFile* file, const SetTables* tables, int setTitle, TitleStart* start)
@@ -341,6 +352,8 @@ bool FindTitleStart(DiscFile* file, const SetTables* tables, int setTitle, Title
     if (!ReadBytes(file, tables->Chapters + first, field, 4))
         return false;
     unsigned chain = Get16(field);
+    start->ChainNumber = chain;
+    start->Entries = first;
     start->Program = Get16(field + 2);
     if (chain < 1 || chain > tables->ChainCount || start->Program < 1)
         return false;
@@ -361,66 +374,170 @@ bool IsLaterAngle(unsigned char category)
     return type == 1 && (mode == 2 || mode == 3);
 }
 
-// The cells the title plays: from its first chapter's program's entry cell
-// to the chain's last, as a player plays them. None when the tables on the
-// way disagree with the chain or with each other.
-void ReadCells(DiscFile* file, const SetTables* tables, const TitleStart& start,
-               const unsigned char* chain, DiscTitle* title)
+void ClearCells(DiscTitle* title)
 {
+    memset(title->Cells, 0, sizeof(DiscCell) * static_cast<unsigned>(title->CellCount));
+    memset(title->ChapterCells, 0, static_cast<unsigned>(title->ChainChapters));
     title->CellCount = 0;
     title->LastVobu = 0;
+    title->ChainChapters = 0;
+    title->Partial = false;
+}
+
+// The programs of the title's chapters from the first on while they lie
+// in its first chapter's chain; whether any later one lies in another.
+struct ChapterRun {
+    int Count;
+    bool Broken;  // a program that no chain has, or more than a chain holds
+    bool Partial;
+    unsigned char Programs[kMaxChainChapters];
+};
+
+void ReadChapterRun(DiscFile* file, const SetTables* tables, const TitleStart& start,
+                    int chapters, ChapterRun* run)
+{
+    run->Count = 0;
+    run->Broken = false;
+    run->Partial = false;
+    for (int c = 0; c < chapters; ++c) {
+        const unsigned long long at = start.Entries + 4ull * static_cast<unsigned>(c);
+        unsigned char field[4];
+        if (at + 4 > tables->ChaptersEnd || !ReadBytes(file, tables->Chapters + at, field, 4))
+            return;
+        if (Get16(field) != start.ChainNumber) {
+            run->Partial = true;
+            return;
+        }
+        const unsigned program = Get16(field + 2);
+        if (run->Count == kMaxChainChapters || program < 1 || program > 0xFF)
+            run->Broken = true;
+        else
+            run->Programs[run->Count++] = static_cast<unsigned char>(program);
+    }
+}
+
+// Each chapter's entry cell as an index into the cells kept; kept[n]: how
+// many of the chain's cells up to cell n were kept (0 before the first).
+void MapChapters(const ChapterRun& run, const unsigned char* programMap, unsigned programs,
+                 const int* kept, unsigned firstCell, unsigned cells, DiscTitle* title)
+{
+    if (run.Broken || run.Count < 1)
+        return;
+    int previous = -1;
+    for (int c = 0; c < run.Count; ++c) {
+        const unsigned program = run.Programs[c];
+        const unsigned entry = program <= programs ? programMap[program - 1] : 0;
+        const int index = entry >= firstCell && entry <= cells ? kept[entry] - 1 : -1;
+        if (index <= previous) {
+            memset(title->ChapterCells, 0, sizeof title->ChapterCells);
+            return;
+        }
+        title->ChapterCells[c] = static_cast<unsigned char>(index);
+        previous = index;
+    }
+    title->ChainChapters = run.Count;
+}
+
+// Where the chain's cell position table places each cell kept: all of
+// them, or none (ids 0) when the table cannot be read or names an id 0,
+// which neither VOBs nor cells have.
+void PlaceCells(DiscFile* file, const SetTables* tables, unsigned long long positions,
+                const unsigned char* cellOf, DiscTitle* title)
+{
+    for (int k = 0; k < title->CellCount; ++k) {
+        unsigned char entry[kPositionEntry];
+        const unsigned long long at = positions + kPositionEntry * (cellOf[k] - 1ull);
+        if (!ReadBytes(file, tables->Chains + at, entry, kPositionEntry) || Get16(entry) == 0 ||
+            entry[3] == 0) {
+            for (int i = 0; i < k; ++i) {
+                title->Cells[i].VobId = 0;
+                title->Cells[i].CellId = 0;
+            }
+            return;
+        }
+        title->Cells[k].VobId = static_cast<unsigned short>(Get16(entry));
+        title->Cells[k].CellId = entry[3];
+    }
+}
+
+// The cells the title plays: from its first chapter's program's entry cell
+// to the chain's last, as a player plays them, with their times and ids,
+// and where its chapters enter them. No cells when the tables on the way
+// disagree with the chain or with each other.
+void ReadCells(DiscFile* file, const SetTables* tables, const TitleStart& start,
+               const unsigned char* chain, const ChapterRun& run, DiscTitle* title)
+{
+    ClearCells(title);
+    title->Partial = run.Partial;
     const unsigned programs = chain[2], cells = chain[3];
     // Offsets from the chain table's start, where its end is counted.
     const unsigned long long at = start.Chain - tables->Chains;
     const unsigned long long map = at + Get16(chain + kPgcProgramMap);
     const unsigned long long table = at + Get16(chain + kPgcCellTable);
+    const unsigned long long positions = at + Get16(chain + kPgcCellPositions);
+    unsigned char programMap[kMaxChainChapters];
     if (map == at || table == at || map + programs > tables->ChainsEnd ||
-        table + static_cast<unsigned long long>(kCellEntry) * cells > tables->ChainsEnd)
+        table + static_cast<unsigned long long>(kCellEntry) * cells > tables->ChainsEnd ||
+        !ReadBytes(file, tables->Chains + map, programMap, programs))
         return;
-    unsigned char entry[kCellEntry];
-    if (!ReadBytes(file, tables->Chains + map + start.Program - 1, entry, 1) || entry[0] < 1 ||
-        entry[0] > cells)
+    const unsigned first = programMap[start.Program - 1];
+    if (first < 1 || first > cells)
         return;
+    int kept[kMaxTitleCells + 1] = {0};
+    unsigned char cellOf[kMaxTitleCells];  // the chain's number of each cell kept
     int count = 0;
     bool whole = true;
-    for (unsigned cell = entry[0]; cell <= cells && whole; ++cell) {
+    for (unsigned cell = first; cell <= cells && whole; ++cell) {
         unsigned char bytes[kCellEntry];
+        ChainTime time;
         whole = ReadBytes(file, tables->Chains + table + kCellEntry * (cell - 1ull), bytes,
                           kCellEntry);
-        if (!whole || IsLaterAngle(bytes[0]))
-            continue;
-        DiscCell& kept = title->Cells[count++];
-        kept.First = static_cast<unsigned>(Get32(bytes + 8));
-        kept.Last = static_cast<unsigned>(Get32(bytes + 20));
-        title->LastVobu = static_cast<unsigned>(Get32(bytes + 16));
-        whole = kept.First <= title->LastVobu && title->LastVobu <= kept.Last;
-    }
-    if (!whole || count == 0) {
-        // What was taken of a table that breaks off is cleared again.
-        memset(title->Cells, 0, sizeof(DiscCell) * static_cast<unsigned>(count));
-        count = 0;
-        title->LastVobu = 0;
+        if (whole && !IsLaterAngle(bytes[0])) {
+            DiscCell& cellKept = title->Cells[count];
+            cellOf[count++] = static_cast<unsigned char>(cell);
+            cellKept.First = static_cast<unsigned>(Get32(bytes + 8));
+            cellKept.Last = static_cast<unsigned>(Get32(bytes + 20));
+            title->LastVobu = static_cast<unsigned>(Get32(bytes + 16));
+            whole = cellKept.First <= title->LastVobu && title->LastVobu <= cellKept.Last &&
+                    ReadTime(bytes + 4, &time);
+            if (whole)
+                cellKept.Milliseconds = static_cast<unsigned>(time.Milliseconds);
+        }
+        kept[cell] = count;
     }
     title->CellCount = count;
+    if (!whole || count == 0) {
+        // What was taken of a table that breaks off is cleared again.
+        ClearCells(title);
+        title->Partial = run.Partial;
+        return;
+    }
+    if (positions != at &&
+        positions + static_cast<unsigned long long>(kPositionEntry) * cells <= tables->ChainsEnd)
+        PlaceCells(file, tables, positions, cellOf, title);
+    MapChapters(run, programMap, programs, kept, first, cells, title);
 }
 
 // The playback time of the program chain of the title's first chapter, and
 // into cells (where not NULL) what it plays; false when anything on the way
 // to the time is damaged.
-bool ReadTitleChain(DiscFile* file, const SetTables* tables, int setTitle, ChainTime* time,
-                    DiscTitle* cells)
+bool ReadTitleChain(DiscFile* file, const SetTables* tables, const TitleEntry& entry,
+                    ChainTime* time, DiscTitle* cells)
 {
     TitleStart start;
     unsigned char chain[kPgcHeader];
-    if (!FindTitleStart(file, tables, setTitle, &start) ||
+    if (!FindTitleStart(file, tables, entry.SetTitle, &start) ||
         !ReadBytes(file, start.Chain, chain, sizeof chain))
         return false;
     if (start.Program > chain[2])  // the chapter starts at a program the chain lacks
         return false;
     if (!ReadTime(chain + 4, time))
         return false;
-    if (cells != NULL)
-        ReadCells(file, tables, start, chain, cells);
+    if (cells != NULL) {
+        ChapterRun run;
+        ReadChapterRun(file, tables, start, entry.Chapters, &run);
+        ReadCells(file, tables, start, chain, run, cells);
+    }
     return true;
 }
 
@@ -449,26 +566,142 @@ void ReadSetFile(DiscFileReader read, void* context, const MainTable* table, int
         if (entry.TitleSet != titleSet)
             continue;
         DiscTitle* cells = cellsInto != NULL ? &cellsInto->Titles[t] : NULL;
-        if (!ReadTitleChain(file, &tables, entry.SetTitle, &result->Times[t], cells))
+        if (!ReadTitleChain(file, &tables, entry, &result->Times[t], cells))
             result->Times[t].Seconds = -1;
         else if (Knowable(entry))
             ++result->Intact;
     }
 }
 
-// What one read works with, beside the caller's result (about 11 KB).
+// A title set's title VOBs as one run of sectors: the sizes of its parts,
+// asked in order and once each; a part that is missing or holds no whole
+// number of sectors ends the run.
+struct VobParts {
+    int TitleSet;
+    int Count;   // parts whose sizes place sectors
+    bool Ended;  // no part after them does
+    bool Failed;  // a read at a title's start failed: the set's other starts are not tried
+    unsigned long long Sizes[kMaxVobParts];
+};
+
+void StartVobParts(VobParts* parts, int titleSet)
+{
+    memset(parts, 0, sizeof *parts);
+    parts->TitleSet = titleSet;
+}
+
+void ComposeVobName(int titleSet, int part, char* out)
+{
+    ComposeName(titleSet, false, out);
+    out[7] = static_cast<char>('1' + part);
+    memcpy(out + 9, "VOB", 4);
+}
+
+// Which part holds byte at of the run: its index, the offset in it and the
+// bytes from there to the part's end.
+bool FindVobPart(const DiscSource* source, VobParts* parts, unsigned long long at, int* part,
+                 unsigned long* offset, unsigned long long* left)
+{
+    unsigned long long start = 0;
+    for (int k = 0; k < kMaxVobParts; ++k) {
+        if (k == parts->Count) {
+            char name[16];
+            unsigned long long size = 0;
+            ComposeVobName(parts->TitleSet, k, name);
+            if (parts->Ended || !source->Size(source->Context, name, &size) || size == 0 ||
+                size % kSector != 0 || size > kMaxFileBytes) {
+                parts->Ended = true;
+                return false;
+            }
+            parts->Sizes[parts->Count++] = size;
+        }
+        if (at < start + parts->Sizes[k]) {
+            *part = k;
+            *offset = static_cast<unsigned long>(at - start);
+            *left = start + parts->Sizes[k] - at;
+            return true;
+        }
+        start += parts->Sizes[k];
+    }
+    return false;
+}
+
+// What the pictures at a title's first sector are: at most
+// kPictureScanBytes of the run from there, read a piece at a time.
+DiscPicture ReadPictures(const DiscSource* source, VobParts* parts, unsigned firstSector,
+                         PictureScan* scan, unsigned char* piece)
+{
+    StartPictureScan(scan);
+    unsigned long long at = static_cast<unsigned long long>(firstSector) * kSector;
+    size_t total = 0;
+    bool more = true;
+    while (more && total < kPictureScanBytes) {
+        int part;
+        unsigned long offset;
+        unsigned long long left;
+        if (!FindVobPart(source, parts, at, &part, &offset, &left))
+            break;
+        size_t want = kPictureScanBytes - total;
+        if (want > kVobPieceBytes)
+            want = kVobPieceBytes;
+        if (want > left)
+            want = static_cast<size_t>(left);
+        char name[16];
+        ComposeVobName(parts->TitleSet, part, name);
+        size_t got = source->Read(source->Context, name, offset, piece, want);
+        if (got > want)  // a reader that claims more than it was given room for
+            got = 0;
+        if (got == 0 && total == 0)
+            parts->Failed = true;
+        for (size_t s = 0; s < got && more; s += kSector) {
+            const size_t sector = got - s < kSector ? got - s : static_cast<size_t>(kSector);
+            more = ScanPictureSector(scan, piece + s, sector);
+        }
+        if (got < want)
+            break;
+        at += want;
+        total += want;
+    }
+    return FinishPictureScan(scan);
+}
+
+// What one read works with, beside the caller's result (about 45 KB; the
+// episodes in one title want some 6 KB more).
 struct Work {
     MainTable Table;
     DiscFile File;
     SetResult FromIfo;
     SetResult FromBackup;
+    VobParts Parts;
+    PictureScan Scan;
+    unsigned char Piece[kVobPieceBytes];
 };
 
-void ClearCells(DiscTitle* title)
+// The pictures of the set's titles that have cells, once for each first
+// sector: titles that start alike share what it found.
+void ReadSetPictures(const DiscSource* source, Work* work, int titleSet, DiscInfo* info)
 {
-    memset(title->Cells, 0, sizeof(DiscCell) * static_cast<unsigned>(title->CellCount));
-    title->CellCount = 0;
-    title->LastVobu = 0;
+    StartVobParts(&work->Parts, titleSet);
+    for (int t = 0; t < info->TitleCount; ++t) {
+        DiscTitle& title = info->Titles[t];
+        if (title.TitleSet != titleSet || !title.Known || title.CellCount == 0)
+            continue;
+        const DiscTitle* same = NULL;
+        for (int u = 0; u < t && same == NULL; ++u) {
+            const DiscTitle& earlier = info->Titles[u];
+            if (earlier.TitleSet == titleSet && earlier.Known && earlier.CellCount > 0 &&
+                earlier.Cells[0].First == title.Cells[0].First)
+                same = &earlier;
+        }
+        if (same != NULL) {
+            title.Picture = same->Picture;
+        } else if (work->Parts.Failed) {
+            title.Picture.Read = kVobUnreadable;
+        } else {
+            title.Picture = ReadPictures(source, &work->Parts, title.Cells[0].First, &work->Scan,
+                                         work->Piece);
+        }
+    }
 }
 
 void ReadTitleSet(DiscFileReader read, void* context, Work* work, int titleSet, DiscInfo* info)
@@ -527,8 +760,16 @@ bool ReadMainFile(DiscFileReader read, void* context, bool backup, Work* work)
 
 bool ReadDiscInfo(DiscFileReader read, void* context, DiscInfo* info)
 {
+    const DiscSource source = {read, NULL, context};
+    return ReadDiscSource(&source, info);
+}
+
+bool ReadDiscSource(const DiscSource* source, DiscInfo* info)
+{
     memset(info, 0, sizeof *info);
     static_assert(sizeof(Work) < 64 * 1024, "the work area fits a thread's stack");
+    DiscFileReader read = source->Read;
+    void* context = source->Context;
     Work work;
     if (!ReadMainFile(read, context, false, &work) && !ReadMainFile(read, context, true, &work))
         return false;
@@ -539,10 +780,13 @@ bool ReadDiscInfo(DiscFileReader read, void* context, DiscInfo* info)
         int titleSet = work.Table.Titles[t].TitleSet;
         info->Titles[t].TitleSet = titleSet <= work.Table.TitleSetCount ? titleSet : 0;
     }
-    for (int s = 1; s <= work.Table.TitleSetCount; ++s)
+    for (int s = 1; s <= work.Table.TitleSetCount; ++s) {
         ReadTitleSet(read, context, &work, s, info);
+        if (source->Size != NULL)
+            ReadSetPictures(source, &work, s, info);
+    }
     ClassifyTitles(info);
-    info->EpisodeCount = FindEpisodes(info, kEpisodeMinSeconds, info->Episodes);
+    SetEpisodes(info, kEpisodeMinSeconds);
     return true;
 }
 

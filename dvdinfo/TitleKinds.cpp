@@ -167,6 +167,106 @@ void MarkPlayAllByLength(DiscInfo* info, int t)
     SetParts(&title, parts, bestCount);
 }
 
+// Of lengths, rising, the run of the most (two or more), each within 25 %
+// of the run's median, that holds at least sharePercent of total; of runs
+// of the same size the one that plays longer. How many, from *first.
+int NearestRun(const int* lengths, int count, long long total, int sharePercent, int* first)
+{
+    // The lengths are sorted, so a group of the nearest lengths is a run of
+    // them; the median's bounds need only be checked at the run's ends.
+    int bestCount = 0;
+    long long bestSum = 0;
+    for (int from = 0; from < count; ++from) {
+        long long sum = lengths[from];
+        for (int last = from + 1; last < count; ++last) {
+            sum += lengths[last];
+            const int size = last - from + 1;
+            const int middle = from + size / 2;
+            // Twice the median, so that an even count's stays whole.
+            const long long median2 = size % 2 == 1
+                                          ? 2ll * lengths[middle]
+                                          : static_cast<long long>(lengths[middle - 1]) + lengths[middle];
+            const bool near = 8ll * lengths[from] >= 3 * median2 && 8ll * lengths[last] <= 5 * median2;
+            const bool enough = 100 * sum >= sharePercent * total;
+            if (near && enough && (size > bestCount || (size == bestCount && sum > bestSum))) {
+                *first = from;
+                bestCount = size;
+                bestSum = sum;
+            }
+        }
+    }
+    return bestCount;
+}
+
+// A title's chapters in groups by the VOB of their cells: a run of
+// chapters whose first cells lie in one VOB is a group (a chapter goes by
+// its first cell). Each group's first chapter (from 0), chapter count and
+// length; how many groups, 0 where a cell has no VOB ID.
+int ChapterGroups(const DiscTitle& title, int* firsts, int* counts, int* lengths)
+{
+    const int chapters = title.ChainChapters;
+    if (chapters < 1 || chapters > kMaxChainChapters || title.CellCount > kMaxTitleCells)
+        return 0;
+    int groups = 0;
+    unsigned previous = 0;
+    for (int c = 0; c < chapters; ++c) {
+        const int from = title.ChapterCells[c];
+        const int to = c + 1 < chapters ? title.ChapterCells[c + 1] : title.CellCount;
+        if (from >= to || to > title.CellCount)
+            return 0;
+        const unsigned vob = title.Cells[from].VobId;
+        if (vob == 0)
+            return 0;
+        if (groups == 0 || vob != previous) {
+            firsts[groups] = c;
+            counts[groups] = 0;
+            lengths[groups] = 0;
+            ++groups;
+        }
+        previous = vob;
+        ++counts[groups - 1];
+        for (int k = from; k < to; ++k)
+            lengths[groups - 1] += static_cast<int>(title.Cells[k].Milliseconds);
+    }
+    return groups;
+}
+
+// The title's episodes: of its chapter groups at least minSeconds long,
+// those NearestRun picks by 80 % of the title's length, in their order.
+int EpisodesOfTitle(const DiscTitle& title, int minSeconds, DiscChapterRun* runs)
+{
+    int firsts[kMaxChainChapters], counts[kMaxChainChapters], lengths[kMaxChainChapters];
+    const int groups = ChapterGroups(title, firsts, counts, lengths);
+    int sorted[kMaxChainChapters], group[kMaxChainChapters];
+    int candidates = 0;
+    for (int g = 0; g < groups; ++g) {
+        if (lengths[g] / 1000 < minSeconds)
+            continue;
+        int at = candidates++;
+        while (at > 0 && sorted[at - 1] > lengths[g]) {
+            sorted[at] = sorted[at - 1];
+            group[at] = group[at - 1];
+            --at;
+        }
+        sorted[at] = lengths[g];
+        group[at] = g;
+    }
+    int first = 0;
+    const int chosen =
+        NearestRun(sorted, candidates, title.Milliseconds, kEpisodeChaptersShare, &first);
+    int found = 0;
+    for (int g = 0; g < groups && chosen > 0; ++g) {
+        for (int i = first; i < first + chosen; ++i) {
+            if (group[i] == g) {
+                runs[found].FirstChapter = static_cast<unsigned char>(firsts[g] + 1);
+                runs[found].Chapters = static_cast<unsigned char>(counts[g]);
+                ++found;
+            }
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 void ClassifyTitles(DiscInfo* info)
@@ -207,30 +307,8 @@ int FindEpisodes(const DiscInfo* info, int minSeconds, unsigned char* episodes)
             ++candidates;
         }
     }
-    // The lengths are sorted, so a group of the nearest lengths is a run of
-    // them; the median's bounds need only be checked at the run's ends.
-    int bestFirst = 0, bestCount = 0;
-    long long bestSum = 0;
-    for (int first = 0; first < candidates; ++first) {
-        long long sum = lengths[first];
-        for (int last = first + 1; last < candidates; ++last) {
-            sum += lengths[last];
-            const int size = last - first + 1;
-            const int middle = first + size / 2;
-            // Twice the median, so that an even count's stays whole.
-            const long long median2 = size % 2 == 1
-                                          ? 2ll * lengths[middle]
-                                          : static_cast<long long>(lengths[middle - 1]) + lengths[middle];
-            const bool near = 8ll * lengths[first] >= 3 * median2 && 8ll * lengths[last] <= 5 * median2;
-            const bool enough = 10 * sum >= 4 * total;
-            if (near && enough &&
-                (size > bestCount || (size == bestCount && sum > bestSum))) {
-                bestFirst = first;
-                bestCount = size;
-                bestSum = sum;
-            }
-        }
-    }
+    int bestFirst = 0;
+    const int bestCount = NearestRun(lengths, candidates, total, kEpisodeTitlesShare, &bestFirst);
     // In title order.
     int found = 0;
     for (int t = 0; t < count && bestCount > 0; ++t) {
@@ -242,6 +320,40 @@ int FindEpisodes(const DiscInfo* info, int minSeconds, unsigned char* episodes)
     for (int i = found; i < kMaxDiscTitles; ++i)
         episodes[i] = 0;
     return found;
+}
+
+int FindChapterEpisodes(const DiscInfo* info, int minSeconds, int* count, DiscChapterRun* runs)
+{
+    int best = 0;
+    *count = 0;
+    memset(runs, 0, sizeof(DiscChapterRun) * kMaxChainChapters);
+    for (int t = 0; t < TitlesOf(info); ++t) {
+        const DiscTitle& title = info->Titles[t];
+        const bool shorter = best > 0 && title.Milliseconds <= info->Titles[best - 1].Milliseconds;
+        if (!Stands(title) || shorter)
+            continue;
+        DiscChapterRun found[kMaxChainChapters];
+        const int episodes = EpisodesOfTitle(title, minSeconds, found);
+        if (episodes > 0) {
+            best = t + 1;
+            *count = episodes;
+            memcpy(runs, found, sizeof(DiscChapterRun) * static_cast<unsigned>(episodes));
+        }
+    }
+    return best;
+}
+
+void SetEpisodes(DiscInfo* info, int minSeconds)
+{
+    info->EpisodeCount = FindEpisodes(info, minSeconds, info->Episodes);
+    int* count = &info->ChapterEpisodeCount;
+    *count = 0;
+    if (info->EpisodeCount == 0) {
+        info->ChapterEpisodeTitle = FindChapterEpisodes(info, minSeconds, count, info->ChapterEpisodes);
+    } else {
+        info->ChapterEpisodeTitle = 0;
+        memset(info->ChapterEpisodes, 0, sizeof info->ChapterEpisodes);
+    }
 }
 
 int EpisodeMilliseconds(const DiscInfo* info)

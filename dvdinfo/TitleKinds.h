@@ -10,7 +10,11 @@ enum {
     kEpisodeMinSeconds = 180,
     // A "play all" that holds its own copy of the titles lasts their sum, less
     // than this more or less.
-    kPlayAllToleranceMs = 1000
+    kPlayAllToleranceMs = 1000,
+    // The share in percent of what they play that the episodes hold: of all
+    // titles of their own, or of the title whose chapters they are.
+    kEpisodeTitlesShare = 40,
+    kEpisodeChaptersShare = 80
 };
 
 // Sets each known title's DuplicateOf and Parts from the cells and lengths:
@@ -28,6 +32,22 @@ void ClassifyTitles(DiscInfo* info);
 // playing time of all titles that are neither; of groups of the same size
 // the one that plays longer. 0 when there is none.
 int FindEpisodes(const DiscInfo* info, int minSeconds, unsigned char* episodes);
+
+// Where a series hides in one title: its chapters grouped by the VOB of
+// their cells (a run of chapters whose first cells share a VOB ID is a
+// group; a chapter goes by its first cell, and a title with a cell of no
+// VOB ID has no groups), the largest set of groups that FindEpisodes would
+// choose of titles, each at least minSeconds long, within 25 % of their
+// median, together at least 80 % of the title's length. Of the known titles
+// that are neither a duplicate nor a "play all", the longest that has such
+// groups (the lowest number among equals); its number, 0 for none. Into
+// runs (kMaxChainChapters entries, the rest zero) each episode's chapters,
+// in order; into count how many.
+int FindChapterEpisodes(const DiscInfo* info, int minSeconds, int* count, DiscChapterRun* runs);
+
+// Both kinds of episodes: info's episode titles (FindEpisodes), or where it
+// has none, those of one title (FindChapterEpisodes).
+void SetEpisodes(DiscInfo* info, int minSeconds);
 
 // The length an episode of the group is said to have: its median, in ms.
 int EpisodeMilliseconds(const DiscInfo* info);

@@ -1,6 +1,7 @@
 #include "winsvc/DiscRead.h"
 
 #include "text/TextOps.h"
+#include "winsvc/FileEnv.h"
 #include "winsvc/SystemLibrary.h"
 
 namespace {
@@ -8,14 +9,26 @@ namespace {
 // The reader keeps its buffers small; a stuck read holds no more than this.
 const SIZE_T kReadStackBytes = 256 * 1024;
 
+// The disc's files are named from the VIDEO_TS folder's path, which ends in "\\".
+struct DiscFolder {
+    char Path[MAX_PATH];
+};
+
 size_t ReadDiscFile(void* context, const char* name, unsigned long offset, unsigned char* out,
                     size_t cap)
 {
-    const DiscReadResult* result = static_cast<const DiscReadResult*>(context);
-    char path[64] = "?:\\VIDEO_TS\\";
-    path[0] = result->Drive;
+    char path[MAX_PATH + 16];
+    CopyText(path, sizeof path, static_cast<const DiscFolder*>(context)->Path);
     AppendText(path, sizeof path, name);
     return ReadFilePart(path, offset, out, cap);
+}
+
+bool SizeDiscFile(void* context, const char* name, unsigned long long* bytes)
+{
+    char path[MAX_PATH + 16];
+    CopyText(path, sizeof path, static_cast<const DiscFolder*>(context)->Path);
+    AppendText(path, sizeof path, name);
+    return ReadFileSize(path, bytes);
 }
 
 // Opening a drive without a disc may show the system's "no disk" box to
@@ -42,7 +55,9 @@ DWORD WINAPI ReadDiscThread(void* parameter)
 {
     DiscReadResult* result = static_cast<DiscReadResult*>(parameter);
     FailCriticalErrorsQuietly();
-    ReadDiscInfo(ReadDiscFile, result, &result->Disc);
+    char folder[16] = "?:\\VIDEO_TS";
+    folder[0] = result->Drive;
+    ReadDiscFolder(folder, true, &result->Disc);
     if (result->Disc.Read)
         ReadVolumeLabel(result);
     // A window that is gone takes nothing, so the result is freed here.
@@ -52,6 +67,15 @@ DWORD WINAPI ReadDiscThread(void* parameter)
 }
 
 }  // namespace
+
+bool ReadDiscFolder(const char* folder, bool pictures, DiscInfo* info)
+{
+    DiscFolder named;
+    CopyText(named.Path, sizeof named.Path - 1, folder);
+    AppendText(named.Path, sizeof named.Path, "\\");
+    const DiscSource source = {ReadDiscFile, pictures ? SizeDiscFile : NULL, &named};
+    return ReadDiscSource(&source, info);
+}
 
 size_t ReadFilePart(const char* path, unsigned long offset, unsigned char* out, size_t cap)
 {

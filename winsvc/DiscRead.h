@@ -22,6 +22,10 @@ struct DiscReadResult {
     char Label[kVolumeLabelCap];
 };
 
+// Reads the disc whose VIDEO_TS folder is at folder ("D:\\VIDEO_TS"), with
+// pictures each title's first pictures too (the reader's DiscSource). Each
+// piece of a file opens it anew: CreateFile, ReadFile, CloseHandle.
+bool ReadDiscFolder(const char* folder, bool pictures, DiscInfo* info);
 // At most cap bytes of the file at path from offset; how many were read.
 size_t ReadFilePart(const char* path, unsigned long offset, unsigned char* out, size_t cap);
 // Reads the disc in drive on a thread of its own, then posts message to

@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "dvdinfo/TitleKinds.h"
 
 namespace {
@@ -45,6 +47,37 @@ std::string CellViolation(const DiscTitle& title)
     const DiscCell* last = title.CellCount > 0 ? &title.Cells[title.CellCount - 1] : nullptr;
     if (last ? title.LastVobu < last->First || title.LastVobu > last->Last : title.LastVobu != 0)
         return "last VOBU " + std::to_string(title.LastVobu);
+    bool placed = title.CellCount > 0 && title.Cells[0].VobId != 0;
+    for (int c = 0; c < title.CellCount; ++c) {
+        const DiscCell& cell = title.Cells[c];
+        if (cell.Unused != 0 || cell.Milliseconds > 359999999u ||
+            (placed ? cell.VobId == 0 || cell.CellId == 0 : cell.VobId != 0 || cell.CellId != 0))
+            return "cell " + std::to_string(c + 1) + "'s time or place";
+    }
+    // The chapters enter the cells, the first at the first, rising.
+    if (!InRange(title.ChainChapters, 0, std::min(title.CellCount, title.Chapters)))
+        return "chain chapters " + std::to_string(title.ChainChapters);
+    for (int c = 0; c < kMaxChainChapters; ++c) {
+        const int cell = title.ChapterCells[c];
+        if (c >= title.ChainChapters ? cell != 0
+                                     : cell >= title.CellCount || (c == 0 ? cell != 0 : cell <= title.ChapterCells[c - 1]))
+            return "chapter " + std::to_string(c + 1) + " at cell " + std::to_string(cell);
+    }
+    return "";
+}
+
+// A picture is told only where its flags were read, from some pictures.
+std::string PictureViolation(const DiscTitle& title, bool sized)
+{
+    const DiscPicture& p = title.Picture;
+    if (title.CellCount == 0)
+        return IsZero(p) ? "" : "a picture without cells";
+    if (!InRange(p.Kind, kPictureUnknown, kPictureHardPulldown) || !InRange(p.Read, kVobNotRead, kVobUnreadable) ||
+        p.FrameRate > 15 || (p.Read == kVobNotRead) == sized)
+        return "picture " + std::to_string(p.Kind) + " read " + std::to_string(p.Read);
+    if (p.Read != kVobRead ? p.Kind != kPictureUnknown || p.FrameRate != 0 || p.Pictures != 0
+                           : (p.Kind != kPictureUnknown) != (p.Pictures > 0))
+        return "picture told without its flags";
     return "";
 }
 
@@ -67,6 +100,31 @@ std::string KindViolation(const DiscInfo& info, int t)
                                  : !InRange(part, 1, info.TitleCount) || part == t + 1 ||
                                        !info.Titles[part - 1].Known)
             return "part " + std::to_string(p + 1) + " is " + std::to_string(part);
+    }
+    return "";
+}
+
+// A title's episodes are two or more runs of its chapters, rising, where the
+// disc has no episode titles.
+std::string ChapterEpisodesViolation(const DiscInfo& info)
+{
+    const int number = info.ChapterEpisodeTitle;
+    const int count = info.ChapterEpisodeCount;
+    if (!InRange(number, 0, info.TitleCount) || (number == 0) != (count == 0) || count == 1 ||
+        (number != 0 && info.EpisodeCount != 0))
+        return "chapter episodes of title " + std::to_string(number);
+    const DiscTitle* title = number > 0 ? &info.Titles[number - 1] : nullptr;
+    if (title && (!title->Known || title->DuplicateOf != 0 || title->PartCount != 0 ||
+                  count > title->ChainChapters))
+        return "chapter episodes of no title of its own";
+    int next = 1;
+    for (int e = 0; e < kMaxChainChapters; ++e) {
+        const DiscChapterRun& run = info.ChapterEpisodes[e];
+        if (e >= count ? run.FirstChapter != 0 || run.Chapters != 0
+                       : run.FirstChapter < next || run.Chapters < 1 ||
+                             run.FirstChapter + run.Chapters - 1 > title->ChainChapters)
+            return "chapter episode " + std::to_string(e + 1);
+        next = run.FirstChapter + run.Chapters;
     }
     return "";
 }
@@ -94,7 +152,8 @@ std::string EpisodesViolation(const DiscInfo& info)
 
 // What breaks the rules of a result, or "" when nothing does. Plain checks
 // rather than one assertion each, as the fuzz run makes thousands of them.
-std::string Violation(const DiscInfo& info)
+// sized: read with a sizer, so the pictures were looked for.
+std::string Violation(const DiscInfo& info, bool sized)
 {
     if (!info.Read)
         return IsZero(info) ? "" : "fields set for no disc";
@@ -131,8 +190,13 @@ std::string Violation(const DiscInfo& info)
         std::string kind = KindViolation(info, t);
         if (!kind.empty())
             return which() + kind;
+        std::string picture = PictureViolation(title, sized);
+        if (!picture.empty())
+            return which() + picture;
     }
     std::string episodes = EpisodesViolation(info);
+    if (episodes.empty())
+        episodes = ChapterEpisodesViolation(info);
     if (!episodes.empty())
         return episodes;
     for (int s = 0; s < kMaxTitleSets; ++s) {
@@ -144,7 +208,9 @@ std::string Violation(const DiscInfo& info)
             continue;
         }
         if (!InRange(set.Standard, kStandardUnknown, kStandardPal) ||
-            !InRange(set.Aspect, kAspectUnknown, kAspect16x9))
+            !InRange(set.Aspect, kAspectUnknown, kAspect16x9) ||
+            (set.Standard == kStandardPal ? set.Source == kSourceUnknown : set.Source != kSourceUnknown) ||
+            !InRange(set.Source, kSourceUnknown, kSourceFilm))
             return which() + "video attributes";
         if (!InRange(set.AudioCount, 0, kMaxAudioStreams) ||
             !InRange(set.SubpictureCount, 0, kMaxSubpictureStreams))
@@ -167,6 +233,14 @@ std::string Violation(const DiscInfo& info)
     return "";
 }
 
+// VTS_01_k.VOB to VTS_99_k.VOB, k from 1 to 9.
+bool ValidVobName(const std::string& n)
+{
+    bool digits = n.size() == 12 && n[4] >= '0' && n[4] <= '9' && n[5] >= '0' && n[5] <= '9';
+    return digits && n.compare(0, 4, "VTS_") == 0 && n.compare(4, 2, "00") != 0 && n[6] == '_' &&
+           n[7] >= '1' && n[7] <= '9' && n.compare(8, 4, ".VOB") == 0;
+}
+
 // VIDEO_TS.IFO, VTS_01_0.IFO to VTS_99_0.IFO, or their .BUP.
 bool ValidName(const char* name)
 {
@@ -178,6 +252,34 @@ bool ValidName(const char* name)
     bool digits = n[4] >= '0' && n[4] <= '9' && n[5] >= '0' && n[5] <= '9';
     return n.compare(0, 4, "VTS_") == 0 && digits && n.compare(4, 2, "00") != 0 &&
            n.compare(6, 3, "_0.") == 0;
+}
+
+size_t ServeVob(FakeDisc* disc, const std::string& name, unsigned long offset, unsigned char* out,
+                size_t cap)
+{
+    ++disc->VobReads;
+    disc->VobBytes += cap;
+    auto found = disc->Vobs.find(name);
+    bool placed = found != disc->Vobs.end() && offset + static_cast<unsigned long long>(cap) <= found->second.Size;
+    if (!ValidVobName(name) || cap == 0 || cap % kSector != 0 || cap > kVobPieceBytes ||
+        offset % kSector != 0 || !placed) {
+        ++disc->BadRequests;
+        ADD_FAILURE() << "request for " << cap << " bytes of " << name << " at " << offset;
+        return 0;
+    }
+    memset(out, 0xA5, cap);
+    const auto& held = found->second.Held;
+    auto window = held.upper_bound(offset);
+    if (window == held.begin())
+        return 0;
+    --window;
+    const Bytes& bytes = *window->second;
+    const unsigned long at = offset - window->first;
+    if (at >= bytes.size())
+        return 0;
+    const size_t count = std::min<size_t>(cap, bytes.size() - at);
+    memcpy(out, bytes.data() + at, count);
+    return count;
 }
 
 void Grow(Bytes& file, size_t size)
@@ -335,15 +437,22 @@ Bytes BuildVts(const BuiltSet& set)
                 Grow(file, start + map + p + 1);
                 file[start + map + p] = static_cast<unsigned char>(entry);
             }
+            const size_t positions = table + kCellEntryBytes * chain.Cells.size();
+            Put16(file, start + kChainCellPositionsField, static_cast<unsigned>(positions));
             for (size_t k = 0; k < chain.Cells.size(); ++k) {
+                const BuiltCell& cell = chain.Cells[k];
                 const size_t e = start + table + kCellEntryBytes * k;
                 Grow(file, e + kCellEntryBytes);
-                file[e] = chain.Cells[k].Category;
-                Put32(file, e + 8, chain.Cells[k].First);
-                Put32(file, e + 16, chain.Cells[k].Last);  // the last VOBU's start
-                Put32(file, e + 20, chain.Cells[k].Last);
+                file[e] = cell.Category;
+                memcpy(&file[e + 4], cell.Playback.data(), 4);
+                Put32(file, e + 8, cell.First);
+                Put32(file, e + 16, cell.Last);  // the last VOBU's start
+                Put32(file, e + 20, cell.Last);
+                Grow(file, start + positions + 4 * k + 4);
+                Put16(file, start + positions + 4 * k, cell.VobId);
+                file[start + positions + 4 * k + 3] = static_cast<unsigned char>(cell.CellId);
             }
-            end = start + table + kCellEntryBytes * chain.Cells.size();
+            end = start + positions + 4 * chain.Cells.size();
         }
         at = end - chains;
     }
@@ -359,6 +468,9 @@ size_t ServeFakeDisc(void* context, const char* name, unsigned long offset, unsi
     ++disc->Reads;
     if (++disc->Asked[std::string(name) + "@" + std::to_string(offset)] > 1)
         ++disc->AskedAgain;
+    const std::string n = name;
+    if (n.size() == 12 && n.compare(8, 4, ".VOB") == 0)
+        return ServeVob(disc, name, offset, out, cap);
     if (cap != kSector || offset % kSector != 0 || offset >= (1ul << 30) || !ValidName(name)) {
         ++disc->BadRequests;
         ADD_FAILURE() << "request for " << cap << " bytes of " << name << " at " << offset;
@@ -376,6 +488,143 @@ size_t ServeFakeDisc(void* context, const char* name, unsigned long offset, unsi
     return count;
 }
 
+bool SizeFakeDisc(void* context, const char* name, unsigned long long* bytes)
+{
+    FakeDisc* disc = static_cast<FakeDisc*>(context);
+    ++disc->SizeAsks;
+    if (++disc->Asked[std::string(name) + "?"] > 1)
+        ++disc->AskedAgain;
+    if (!ValidVobName(name)) {
+        ++disc->BadRequests;
+        ADD_FAILURE() << "size of " << name;
+    }
+    auto found = disc->Vobs.find(name);
+    if (found == disc->Vobs.end())
+        return false;
+    *bytes = found->second.Size;
+    return true;
+}
+
+std::string VobName(int titleSet, int part)
+{
+    char name[16];
+    snprintf(name, sizeof name, "VTS_%02d_%d.VOB", titleSet, part);
+    return name;
+}
+
+void PutVob(FakeDisc* disc, int titleSet, int part, const Bytes& bytes)
+{
+    FakeVob& vob = disc->Vobs[VobName(titleSet, part)];
+    vob.Size = bytes.size();
+    vob.Held = {{0, std::make_shared<const Bytes>(bytes)}};
+}
+
+namespace {
+
+void Append(Bytes& to, std::initializer_list<unsigned> bytes)
+{
+    for (unsigned b : bytes)
+        to.push_back(static_cast<unsigned char>(b));
+}
+
+// The video elementary stream: a sequence header and extension and a GOP
+// header before each GOP, each picture's header, coding extension and data.
+Bytes VideoStream(const BuiltVideo& video)
+{
+    Bytes es;
+    for (size_t i = 0; i < video.Pictures.size(); ++i) {
+        const BuiltPicture& p = video.Pictures[i];
+        if (i % static_cast<size_t>(video.GopSize) == 0) {
+            Append(es, {0, 0, 1, 0xB3, 0x2D, 0x02, 0x40, 0x20u | static_cast<unsigned>(video.FrameRate),
+                        0xFF, 0xFF, 0xE0, 0x18});
+            Append(es, {0, 0, 1, 0xB5, 0x14, 0x82u | static_cast<unsigned>(video.ProgressiveSequence) << 3,
+                        0x20, 0x20, 0x20, 0x20});
+            Append(es, {0, 0, 1, 0xB8, 0x08, 0x20, 0x40, 0x20});
+        }
+        const unsigned type = i % static_cast<size_t>(video.GopSize) == 0 ? 1 : 2;
+        const unsigned t = static_cast<unsigned>(p.Temporal);
+        Append(es, {0, 0, 1, 0x00, t >> 2, (t & 3) << 6 | type << 3 | 7, 0xFF, 0xF8});
+        Append(es, {0, 0, 1, 0xB5, 0x8F, 0xFF, 0xF0u | static_cast<unsigned>(p.Structure),
+                    (p.TopFirst ? 0x80u : 0) | (p.Repeat ? 0x02u : 0) | 0x01,
+                    p.Progressive ? 0x80u : 0x00u});
+        Append(es, {0, 0, 1, 0x01});
+        es.insert(es.end(), static_cast<size_t>(video.SliceBytes), 0x55);
+    }
+    return es;
+}
+
+void PackHeader(Bytes& pack)
+{
+    Append(pack, {0, 0, 1, 0xBA, 0x44, 0, 4, 0, 4, 1, 1, 0x89, 0xC3, 0xF8});
+}
+
+void Packet(Bytes& pack, unsigned id, size_t length)
+{
+    Append(pack, {0, 0, 1, id, static_cast<unsigned>(length >> 8), static_cast<unsigned>(length & 0xFF)});
+}
+
+}  // namespace
+
+Bytes BuildVob(const BuiltVideo& video)
+{
+    const Bytes es = VideoStream(video);
+    Bytes vob;
+    // The navigation pack: a system header and the two halves of private stream 2.
+    PackHeader(vob);
+    Packet(vob, 0xBB, 18);
+    vob.insert(vob.end(), 18, 0x80);
+    Packet(vob, 0xBF, 980);
+    vob.insert(vob.end(), 980, 0);
+    Packet(vob, 0xBF, 2048 - vob.size() - 6);
+    vob.resize(kSector, 0);
+    size_t at = 0;
+    for (int pack = 1; at < es.size(); ++pack) {
+        Bytes p;
+        PackHeader(p);
+        if (pack % 2 == 0) {
+            Packet(p, 0xBD, 3 + 100);
+            Append(p, {0x81, 0x80, 0});
+            p.insert(p.end(), 100, 0x80);
+        }
+        size_t room = kSector - p.size() - 9;
+        size_t take = std::min(room, es.size() - at);
+        // What the video leaves: stuffing in its header, or padding after it.
+        size_t stuffing = room - take < 6 ? room - take : 0;
+        Packet(p, 0xE0, 3 + stuffing + take);
+        Append(p, {video.Scrambled ? 0x91u : 0x81u, 0x80, static_cast<unsigned>(stuffing)});
+        p.insert(p.end(), stuffing, 0xFF);
+        p.insert(p.end(), es.begin() + static_cast<long>(at), es.begin() + static_cast<long>(at + take));
+        at += take;
+        if (p.size() < kSector) {
+            Packet(p, 0xBE, kSector - p.size() - 6);
+            p.resize(kSector, 0xFF);
+        }
+        vob.insert(vob.end(), p.begin(), p.end());
+    }
+    return vob;
+}
+
+std::vector<BuiltPicture> CodedPictures(int count, int gop, bool (*progressive)(int),
+                                        bool (*repeat)(int))
+{
+    std::vector<BuiltPicture> coded;
+    for (int base = 0; base < count; base += gop) {
+        const int size = std::min(gop, count - base);
+        std::vector<int> order = {0};
+        int anchor = 3;
+        for (; anchor < size; anchor += 3)
+            order.insert(order.end(), {anchor, anchor - 2, anchor - 1});
+        for (int d = anchor - 2; d < size; ++d)
+            order.push_back(d);
+        for (int d : order) {
+            BuiltPicture p = {d, progressive(base + d)};
+            p.Repeat = repeat(base + d);
+            coded.push_back(p);
+        }
+    }
+    return coded;
+}
+
 void AddWithBackup(FakeDisc* disc, const std::string& stem, const Bytes& file)
 {
     disc->Files[stem + ".IFO"] = file;
@@ -386,10 +635,17 @@ DiscInfo ReadChecked(FakeDisc* disc)
 {
     DiscInfo info;
     memset(&info, 0x5A, sizeof info);  // the reader clears what it does not fill
-    bool read = ReadDiscInfo(ServeFakeDisc, disc, &info);
+    const DiscSource source = {ServeFakeDisc, SizeFakeDisc, disc};
+    const unsigned long long vobBytes = disc->VobBytes;
+    const int sizeAsks = disc->SizeAsks;
+    bool read = ReadDiscSource(&source, &info);
     EXPECT_EQ(read, info.Read);
     EXPECT_EQ(0, disc->BadRequests);
-    EXPECT_EQ("", Violation(info));
+    EXPECT_EQ("", Violation(info, true));
+    // A bounded read at each title's start, each part's size asked once.
+    EXPECT_LE(disc->VobBytes - vobBytes, static_cast<unsigned long long>(kPictureScanBytes) *
+                                             static_cast<unsigned>(info.TitleCount));
+    EXPECT_LE(disc->SizeAsks - sizeAsks, 9 * kMaxTitleSets);
     int longest = LongestDiscTitle(&info);
     EXPECT_TRUE(longest == 0 || (longest <= info.TitleCount && info.Titles[longest - 1].Known))
         << "longest title " << longest;
@@ -403,18 +659,82 @@ std::string SetFileName(int titleSet, const char* extension)
     return name;
 }
 
-bool LoadDiscFolder(const std::string& folder, FakeDisc* disc)
+namespace {
+
+// Bytes [from, to) of the file, or fewer where it ends.
+bool LoadPart(const std::string& path, unsigned long long from, unsigned long long to, Bytes* bytes)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    bytes->clear();
+    unsigned char chunk[4096];
+    size_t got;
+    bool placed = fseek(f, static_cast<long>(from), SEEK_SET) == 0;
+    while (placed && bytes->size() < to - from && (got = fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes->insert(bytes->end(), chunk, chunk + std::min<unsigned long long>(got, to - from - bytes->size()));
+    fclose(f);
+    return placed;
+}
+
+// What the reader may read of each title set's VOBs: kPictureScanBytes from
+// each title's first sector, through as many parts as that takes.
+void LoadVobStarts(const std::string& dir, FakeDisc* disc)
+{
+    static DiscInfo info;
+    ReadDiscInfo(ServeFakeDisc, disc, &info);
+    std::map<std::string, std::vector<std::pair<unsigned long long, unsigned long long>>> wanted;
+    for (int t = 0; t < info.TitleCount; ++t) {
+        const DiscTitle& title = info.Titles[t];
+        if (!title.Known || title.CellCount == 0)
+            continue;
+        unsigned long long at = title.Cells[0].First * 2048ull, left = kPictureScanBytes, start = 0;
+        for (int part = 1; part <= 9 && left > 0; ++part) {
+            const std::string name = VobName(title.TitleSet, part);
+            FILE* f = fopen((dir + "/" + name).c_str(), "rb");
+            if (!f)
+                break;
+            fseek(f, 0, SEEK_END);
+            const unsigned long long size = static_cast<unsigned long long>(ftell(f));
+            fclose(f);
+            disc->Vobs[name].Size = size;
+            if (at < start + size) {
+                const unsigned long long take = std::min(left, start + size - at);
+                wanted[name].push_back({at - start, at - start + take});
+                at += take;
+                left -= take;
+            }
+            start += size;
+        }
+    }
+    for (auto& part : wanted) {
+        std::sort(part.second.begin(), part.second.end());
+        std::vector<std::pair<unsigned long long, unsigned long long>> merged;
+        for (const auto& range : part.second) {
+            if (!merged.empty() && range.first <= merged.back().second)
+                merged.back().second = std::max(merged.back().second, range.second);
+            else
+                merged.push_back(range);
+        }
+        for (const auto& range : merged) {
+            auto bytes = std::make_shared<Bytes>();
+            LoadPart(dir + "/" + part.first, range.first, range.second, bytes.get());
+            disc->Vobs[part.first].Held[static_cast<unsigned long>(range.first)] = bytes;
+        }
+    }
+    disc->Reads = disc->AskedAgain = disc->BadRequests = disc->VobReads = disc->SizeAsks = 0;
+    disc->VobBytes = 0;
+    disc->Asked.clear();
+}
+
+}  // namespace
+
+bool LoadDiscFolder(const std::string& folder, FakeDisc* disc, bool vobs)
 {
     auto load = [disc](const std::string& dir, const std::string& name) {
-        FILE* f = fopen((dir + "/" + name).c_str(), "rb");
-        if (!f)
-            return false;
         Bytes bytes;
-        unsigned char chunk[4096];
-        size_t got;
-        while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
-            bytes.insert(bytes.end(), chunk, chunk + got);
-        fclose(f);
+        if (!LoadPart(dir + "/" + name, 0, ~0ull, &bytes))
+            return false;
         disc->Files[name] = bytes;
         return true;
     };
@@ -429,5 +749,7 @@ bool LoadDiscFolder(const std::string& folder, FakeDisc* disc)
         load(dir, SetFileName(s, "IFO"));
         load(dir, SetFileName(s, "BUP"));
     }
+    if (vobs)
+        LoadVobStarts(dir, disc);
     return true;
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -64,6 +66,7 @@ std::vector<Field> Fields(const std::string& name, const Bytes& file)
         return fields;
     }
     add(0x200, 1);
+    add(0x201, 1);
     add(0x202, 2);
     add(0x254, 2);
     add(0xC8, 4);
@@ -77,9 +80,12 @@ std::vector<Field> Fields(const std::string& name, const Bytes& file)
         for (size_t t = 0; t < count && t < 99; ++t) {
             add(table + 8 + 4 * t, 4);
             if (Has(file, table + 8 + 4 * t, 4)) {
+                // The title's first chapters: chain and program.
                 size_t chapters = table + Get32At(file, table + 8 + 4 * t);
-                add(chapters, 2);
-                add(chapters + 2, 2);
+                for (size_t c = 0; c < 4; ++c) {
+                    add(chapters + 4 * c, 2);
+                    add(chapters + 4 * c + 2, 2);
+                }
             }
         }
     }
@@ -99,14 +105,20 @@ std::vector<Field> Fields(const std::string& name, const Bytes& file)
                 // a few of its cells' categories and sectors.
                 add(chain + 0xE6, 2);
                 add(chain + 0xE8, 2);
-                if (Has(file, chain + 0xE6, 4)) {
+                add(chain + 0xEA, 2);
+                if (Has(file, chain + 0xE6, 6)) {
                     size_t map = chain + (file[chain + 0xE6] << 8 | file[chain + 0xE7]);
-                    add(map, 1);
+                    for (size_t p = 0; p < 4; ++p)
+                        add(map + p, 1);
                     size_t cells = chain + (file[chain + 0xE8] << 8 | file[chain + 0xE9]);
+                    size_t positions = chain + (file[chain + 0xEA] << 8 | file[chain + 0xEB]);
                     for (size_t k = 0; k < 4; ++k) {
                         add(cells + 24 * k, 1);
+                        add(cells + 24 * k + 4, 4);  // its time
                         add(cells + 24 * k + 8, 4);
                         add(cells + 24 * k + 20, 4);
+                        add(positions + 4 * k, 2);  // its VOB ID
+                        add(positions + 4 * k + 3, 1);  // its cell ID
                     }
                 }
             }
@@ -131,6 +143,65 @@ public:
     size_t Below(size_t n)
     {
         return n == 0 ? 0 : static_cast<size_t>(Random() % n);
+    }
+
+    // A title VOB: its size, its presence, or its bytes where a program
+    // stream keeps what the reader reads (pack and packet headers, start
+    // codes and the flags after them).
+    void MutateVob(FakeDisc& disc)
+    {
+        auto it = disc.Vobs.begin();
+        std::advance(it, static_cast<long>(Below(disc.Vobs.size())));
+        FakeVob& vob = it->second;
+        switch (Below(6)) {
+        case 0: {
+            const unsigned long long sizes[] = {0, vob.Size + 1, vob.Size + 2048, vob.Size - 2048,
+                                                1ull << 30, (1ull << 30) + 2048, Below(1u << 20)};
+            vob.Size = sizes[Below(7)];
+            return;
+        }
+        case 1:
+            disc.Vobs.erase(it);
+            return;
+        default:
+            break;
+        }
+        if (vob.Held.empty())
+            return;
+        auto window = vob.Held.begin();
+        std::advance(window, static_cast<long>(Below(vob.Held.size())));
+        auto bytes = std::make_shared<Bytes>(*window->second);
+        window->second = bytes;
+        Bytes& b = *bytes;
+        if (b.empty())
+            return;
+        const size_t sector = Below(std::min<size_t>(b.size() / 2048 + 1, 8)) * 2048;
+        static const size_t kHeads[] = {3, 4, 13, 17, 18, 19, 20, 22, 14 + 109 + 3, 14 + 109 + 4, 14 + 109 + 6,
+                                        14 + 109 + 8};
+        static const unsigned char kCodes[] = {0xB3, 0xB5, 0xB8, 0x00, 0xE0, 0xBA, 0xB9, 0xBD, 0xBE};
+        switch (Below(4)) {
+        case 0:  // a header's byte
+            for (int i = 1 + static_cast<int>(Below(3)); i > 0; --i) {
+                size_t at = sector + kHeads[Below(sizeof kHeads / sizeof kHeads[0])];
+                if (at < b.size())
+                    b[at] = Byte();
+            }
+            break;
+        case 1: {  // a start code put in, and what follows it
+            size_t at = Below(std::min<size_t>(b.size(), 16 * 2048));
+            const unsigned char code[] = {0, 0, 1, kCodes[Below(sizeof kCodes)], Byte(), Byte(), Byte(),
+                                          Byte(), Byte()};
+            for (size_t i = 0; i < sizeof code && at + i < b.size(); ++i)
+                b[at + i] = code[i];
+            break;
+        }
+        case 2:  // a byte among the first pictures
+            b[Below(std::min<size_t>(b.size(), 8 * 2048))] ^= static_cast<unsigned char>(1u << Below(8));
+            break;
+        default:  // the bytes held cut
+            b.resize(Below(b.size() + 1));
+            break;
+        }
     }
 
     // Mutates any file, or with setIfoOnly a title set's .IFO alone.
@@ -253,6 +324,8 @@ FuzzOutcome FuzzReader(const std::vector<FakeDisc>& seeds, unsigned seed, int ro
         int mutations = 1 + static_cast<int>(mutator.Below(6));
         for (int m = 0; m < mutations; ++m)
             mutator.Mutate(disc);
+        for (int m = static_cast<int>(mutator.Below(3)); m > 0 && !disc.Vobs.empty(); --m)
+            mutator.MutateVob(disc);
         DiscInfo info = ReadChecked(&disc);
         ++outcome.Rounds;
         if (testing::Test::HasFailure()) {
@@ -261,8 +334,16 @@ FuzzOutcome FuzzReader(const std::vector<FakeDisc>& seeds, unsigned seed, int ro
         }
         if (info.Read)
             ++outcome.Read;
-        for (int t = 0; t < info.TitleCount; ++t)
-            ++(info.Titles[t].Known ? outcome.Known : outcome.Unknown);
+        for (int t = 0; t < info.TitleCount; ++t) {
+            const DiscTitle& title = info.Titles[t];
+            ++(title.Known ? outcome.Known : outcome.Unknown);
+            if (title.Picture.Kind != kPictureUnknown)
+                ++outcome.PicturesTold;
+            else if (title.Picture.Read == kVobScrambled || title.Picture.Read == kVobUnreadable)
+                ++outcome.VobsGivenUp;
+            if (title.ChainChapters > 0)
+                ++outcome.ChapterMaps;
+        }
         for (const auto& asked : disc.Asked) {
             if (asked.first.find(".BUP@") != std::string::npos) {
                 ++outcome.FromBackup;

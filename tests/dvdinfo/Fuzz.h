@@ -1,7 +1,8 @@
 // A seeded fuzz driver for the reader: discs mutated at random (bit flips,
 // bytes set, files cut, extended, removed or swapped, and above all the
-// counts and offsets of the tables overwritten with telling values), each
-// read through ReadChecked, which checks every request and every result.
+// counts and offsets of the tables overwritten with telling values; of the
+// title VOBs their sizes, their presence, their headers and start codes),
+// each read through ReadChecked, which checks every request and every result.
 #pragma once
 #include <vector>
 
@@ -14,6 +15,9 @@ struct FuzzOutcome {
     int Unknown = 0;       // titles of a valid main table left unknown
     int FromBackup = 0;    // rounds that asked for a .BUP
     int MostReads = 0;     // the most requests of one round
+    int PicturesTold = 0;  // titles whose picture was told, over all rounds
+    int VobsGivenUp = 0;   // titles whose VOB was scrambled or unreadable
+    int ChapterMaps = 0;   // titles whose chapters were placed in their cells
 };
 
 // Stops at the first round that breaks a check (the failure names it).

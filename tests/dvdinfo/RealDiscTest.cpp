@@ -14,17 +14,20 @@
 
 #include "FakeDisc.h"
 #include "Fuzz.h"
+#include "dvdinfo/Pictures.h"
+#include "dvdinfo/TitleKinds.h"
 
 namespace {
 
-const char* const kDiscs[] = {"pal-sets", "ntsc-sets", "max-streams", "series", "film"};
+const char* const kDiscs[] = {"pal-sets",  "ntsc-sets",  "max-streams",       "series",     "film",
+                              "chapters5", "chapters12", "episodes-in-title", "interlaced", "progressive"};
 
 FakeDisc LoadDisc(const char* name)
 {
     const char* build = getenv("TESMORA_BUILD");
     std::string folder = std::string(build ? build : ".") + "/dvdinfo-discs/" + name;
     FakeDisc disc;
-    EXPECT_TRUE(LoadDiscFolder(folder, &disc)) << "no disc in " << folder;
+    EXPECT_TRUE(LoadDiscFolder(folder, &disc, true)) << "no disc in " << folder;
     return disc;
 }
 
@@ -40,8 +43,12 @@ TEST(DiscInfoRealDiscs, EachIsReadWholeAndEverySectorAskedForOnce)
         FakeDisc disc = LoadDisc(name);
         DiscInfo info = ReadChecked(&disc);
         ASSERT_TRUE(info.Read);
-        for (int t = 0; t < info.TitleCount; ++t)
-            EXPECT_TRUE(info.Titles[t].Known) << "title " << t + 1;
+        for (int t = 0; t < info.TitleCount; ++t) {
+            const DiscTitle& title = info.Titles[t];
+            EXPECT_TRUE(title.Known) << "title " << t + 1;
+            EXPECT_EQ(kVobRead, title.Picture.Read) << "title " << t + 1;
+            EXPECT_NE(kPictureUnknown, title.Picture.Kind) << "title " << t + 1;
+        }
         EXPECT_EQ(0, disc.AskedAgain);
         for (const auto& asked : disc.Asked)
             EXPECT_EQ(std::string::npos, asked.first.find(".BUP")) << asked.first;
@@ -201,9 +208,11 @@ TEST(DiscInfoRealDiscs, SeededFuzzOverMutatedTables)
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     printf("fuzz: seed %u, %d rounds in %.1f s: %d with a valid main table, %d titles known, "
-           "%d unknown, %d asked for a .BUP, at most %d reads in one\n",
+           "%d unknown, %d asked for a .BUP, at most %d reads in one; %d pictures told, %d VOBs "
+           "given up, %d chapter maps\n",
            kSeed, outcome.Rounds, seconds, outcome.Read, outcome.Known, outcome.Unknown,
-           outcome.FromBackup, outcome.MostReads);
+           outcome.FromBackup, outcome.MostReads, outcome.PicturesTold, outcome.VobsGivenUp,
+           outcome.ChapterMaps);
     ASSERT_EQ(kRounds, outcome.Rounds);
     // The mutations reach every path: most discs still read, many titles
     // damaged, the copies often wanted.
@@ -211,6 +220,10 @@ TEST(DiscInfoRealDiscs, SeededFuzzOverMutatedTables)
     EXPECT_GT(outcome.Unknown, kRounds / 20);
     EXPECT_GT(outcome.FromBackup, kRounds / 10);
     EXPECT_LT(outcome.Read, kRounds);
+    // And the VOBs': pictures told, VOBs given up, chapters placed.
+    EXPECT_GT(outcome.PicturesTold, kRounds);
+    EXPECT_GT(outcome.VobsGivenUp, kRounds / 5);
+    EXPECT_GT(outcome.ChapterMaps, kRounds);
 }
 
 // What the titles of a series disc and of a film disc are to each other, as
@@ -259,6 +272,99 @@ TEST(DiscInfoRealDiscs, DuplicatesPlayAllTitlesAndEpisodesAsAuthored)
     ASSERT_EQ(static_cast<size_t>(info.Titles[5].CellCount), episodes.size());
     EXPECT_EQ(0, memcmp(episodes.data(), info.Titles[5].Cells, episodes.size() * sizeof(DiscCell)));
     EXPECT_NE(info.Titles[0].TitleSet, info.Titles[1].TitleSet);
+}
+
+std::vector<int> Numbers(int from, int to)
+{
+    std::vector<int> numbers;
+    for (int n = from; n <= to; ++n)
+        numbers.push_back(n);
+    return numbers;
+}
+
+// Chapters, cells and pictures as dvdauthor authors them: a chapter is a
+// cell, a <vob> a VOB of its own whose cells count from 1; ffmpeg's
+// default picture is a progressive sequence, its interlaced flags
+// interlaced frames.
+TEST(DiscInfoRealDiscs, ChaptersCellsAndPicturesAsAuthored)
+{
+    struct Case {
+        const char* Disc;
+        int Title;
+        std::vector<int> Vobs;  // each cell's VOB ID; cells count from 1 in each
+        int Picture;
+    } cases[] = {
+        {"chapters5", 1, {1, 1, 1, 1, 1}, kPictureProgressive},
+        {"chapters12", 1, std::vector<int>(12, 1), kPictureProgressive},
+        {"episodes-in-title", 1, {1, 1, 2, 2, 2, 3, 3, 4, 4, 4, 5, 5, 6, 6, 6}, kPictureProgressive},
+        {"episodes-in-title", 2, {7}, kPictureProgressive},
+        {"series", 1, {1, 1, 2, 2, 2, 3, 4, 4}, kPictureProgressive},
+        {"series", 7, {2, 2, 2}, kPictureProgressive},
+        {"interlaced", 1, {1, 1}, kPictureInterlaced},
+        {"progressive", 1, {1, 1}, kPictureProgressive},
+        {"ntsc-sets", 2, {2, 2, 2, 2}, kPictureProgressive},  // the set's second VOB
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Disc) + " title " + std::to_string(c.Title));
+        FakeDisc disc = LoadDisc(c.Disc);
+        const DiscInfo info = ReadChecked(&disc);
+        const DiscTitle& title = info.Titles[c.Title - 1];
+        ASSERT_EQ(static_cast<int>(c.Vobs.size()), title.CellCount);
+        EXPECT_EQ(title.CellCount, title.ChainChapters);
+        EXPECT_EQ(Numbers(0, title.CellCount - 1),
+                  std::vector<int>(title.ChapterCells, title.ChapterCells + title.ChainChapters));
+        unsigned sum = 0;
+        for (int k = 0; k < title.CellCount; ++k) {
+            const DiscCell& cell = title.Cells[k];
+            EXPECT_EQ(c.Vobs[k], cell.VobId) << k;
+            EXPECT_EQ(k == 0 || c.Vobs[k] != c.Vobs[k - 1] ? 1 : title.Cells[k - 1].CellId + 1, cell.CellId) << k;
+            sum += cell.Milliseconds;
+        }
+        EXPECT_EQ(static_cast<unsigned>(title.Milliseconds), sum);
+        EXPECT_FALSE(title.Partial);
+        EXPECT_EQ(c.Picture, title.Picture.Kind);
+        EXPECT_EQ(kVobRead, title.Picture.Read);
+        EXPECT_EQ(c.Disc == std::string("ntsc-sets") ? 4 : 3, title.Picture.FrameRate);
+        EXPECT_EQ(kMaxScannedPictures, title.Picture.Pictures);
+        const DiscTitleSet& set = info.TitleSets[title.TitleSet - 1];
+        EXPECT_EQ(set.Standard == kStandardPal ? kSourceCamera : kSourceUnknown, set.Source);
+    }
+}
+
+// Six episodes in one title, each a VOB of 2 or 3 chapters (of 12 to 15 s),
+// are the disc's episodes once the minimum lets them be; one VOB of 12
+// chapters holds none, and the series' episodes are titles of their own,
+// the titles over all of them "play all" titles, which are never taken.
+TEST(DiscInfoRealDiscs, ASeriesInOneTitleByTheVobsOfItsChapters)
+{
+    struct Case {
+        const char* Disc;
+        int MinSeconds;
+        int Title;
+        std::vector<std::pair<int, int>> Runs;  // first chapter, chapters
+    } cases[] = {
+        {"episodes-in-title", kEpisodeMinSeconds, 0, {}},
+        {"episodes-in-title", 10, 1, {{1, 2}, {3, 3}, {6, 2}, {8, 3}, {11, 2}, {13, 3}}},
+        {"episodes-in-title", 13, 0, {}},  // four of six, 56 of 80 s
+        {"chapters12", 1, 0, {}},
+        {"chapters5", 1, 0, {}},
+        {"series", 60, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Disc) + " " + std::to_string(c.MinSeconds));
+        FakeDisc disc = LoadDisc(c.Disc);
+        DiscInfo info = ReadChecked(&disc);
+        int count = -1;
+        DiscChapterRun runs[kMaxChainChapters];
+        EXPECT_EQ(c.Title, FindChapterEpisodes(&info, c.MinSeconds, &count, runs));
+        std::vector<std::pair<int, int>> found;
+        for (int e = 0; e < count; ++e)
+            found.push_back({runs[e].FirstChapter, runs[e].Chapters});
+        EXPECT_EQ(c.Runs, found);
+        SetEpisodes(&info, c.MinSeconds);
+        EXPECT_EQ(c.Title, info.ChapterEpisodeTitle);
+        EXPECT_EQ(static_cast<int>(c.Runs.size()), info.ChapterEpisodeCount);
+    }
 }
 
 }  // namespace

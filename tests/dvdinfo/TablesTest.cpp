@@ -708,6 +708,136 @@ TEST(DiscInfoTables, TheLongestTitleIsTheFirstOfTheLongestKnown)
     }
 }
 
+// One title over the chains given (chain 1 its first), its chapters at parts
+// (chain, program), the main table giving it mainChapters (0: as many).
+FakeDisc ChainedDisc(const std::vector<BuiltChain>& chains,
+                     const std::vector<std::pair<int, int>>& parts, int mainChapters = 0)
+{
+    FakeDisc disc;
+    const int chapters = mainChapters > 0 ? mainChapters : static_cast<int>(parts.size());
+    AddWithBackup(&disc, "VIDEO_TS", BuildVmg(1, {{1, 1, chapters}}));
+    BuiltSet set = SetOfTitles({Bcd(0, 1, 0, 0, kPal)});
+    set.Chains = chains;
+    set.Titles = {parts};
+    AddWithBackup(&disc, "VTS_01_0", BuildVts(set));
+    return disc;
+}
+
+// Where a title's chapters enter its cells, each cell's time and place: of
+// the chapters from the first on that lie in its first chain (the one VLC
+// plays), checked against the chain's programs and cells; a title over
+// several chains is partial, its length its first chain's.
+TEST(DiscInfoTables, ChaptersEnterTheCellsOfTheFirstChain)
+{
+    const unsigned char kFirstAngle = 0x50, kOtherAngle = 0x90, kLastAngle = 0xD0;
+    auto cell = [](unsigned n, unsigned vob, unsigned id, unsigned char category = 0) {
+        BuiltCell c = {100 * n, 100 * n + 99, category, Bcd(0, 0, static_cast<int>(n), 0, kPal)};
+        c.VobId = vob;
+        c.CellId = id;
+        return c;
+    };
+    const std::vector<BuiltCell> five = {cell(1, 1, 1), cell(2, 1, 2), cell(3, 2, 1), cell(4, 2, 2),
+                                         cell(5, 3, 1)};
+    const BuiltChain threePrograms = {Bcd(0, 1, 0, 0, kPal), 3, five, {1, 2, 4}};
+    const BuiltChain other = {Bcd(0, 2, 0, 0, kPal), 1, {cell(7, 4, 1)}};
+    BuiltChain angles = {Bcd(0, 1, 0, 0, kPal), 3,
+                         {cell(1, 1, 1), cell(2, 1, 2, kFirstAngle), cell(3, 1, 3, kOtherAngle),
+                          cell(4, 1, 4, kLastAngle), cell(5, 1, 5)},
+                         {1, 2, 5}};
+    BuiltChain intoAnAngle = angles;
+    intoAnAngle.EntryCells = {1, 3, 5};
+    BuiltChain ntsc = threePrograms;
+    ntsc.Cells[4].Playback = Bcd(0, 0, 4, 15, kNtsc);
+    BuiltChain noTime = threePrograms;
+    noTime.Cells[1].Playback = {0x00, 0x00, 0x0A, 0x40};
+    const std::vector<int> kNone = {};
+    auto positions = [](unsigned offset) {
+        return [=](Bytes& f, size_t chain) { Put16(f, chain + kChainCellPositionsField, offset); };
+    };
+    struct Case {
+        const char* Name;
+        std::vector<BuiltChain> Chains;
+        std::vector<std::pair<int, int>> Parts;
+        int MainChapters;
+        std::vector<int> ChapterCells;
+        bool Partial;
+        std::vector<int> Cells;  // by the number of each cell kept; none: no cells
+        bool Placed;             // the cells' VOB and cell IDs known
+        std::function<void(Bytes&, size_t chain)> Damage;
+    } cases[] = {
+        {"three chapters of five cells", {threePrograms}, {{1, 1}, {1, 2}, {1, 3}}, 0, {0, 1, 3}, false,
+         {1, 2, 3, 4, 5}, true, nullptr},
+        {"from the chain's second program on", {threePrograms}, {{1, 2}, {1, 3}}, 0, {0, 2}, false,
+         {2, 3, 4, 5}, true, nullptr},
+        {"chapters in three chains", {threePrograms, other, other}, {{1, 1}, {1, 2}, {2, 1}, {3, 1}}, 0,
+         {0, 1}, true, {1, 2, 3, 4, 5}, true, nullptr},
+        {"back in the first chain after another", {threePrograms, other}, {{1, 1}, {2, 1}, {1, 2}}, 0,
+         {0}, true, {1, 2, 3, 4, 5}, true, nullptr},
+        {"fewer chapters in the main table", {threePrograms}, {{1, 1}, {1, 2}, {1, 3}}, 2, {0, 1}, false,
+         {1, 2, 3, 4, 5}, true, nullptr},
+        {"more chapters in the main table than the chapter table holds", {threePrograms},
+         {{1, 1}, {1, 2}}, 7, {0, 1}, false, {1, 2, 3, 4, 5}, true, nullptr},
+        {"an angle block", {angles}, {{1, 1}, {1, 2}, {1, 3}}, 0, {0, 1, 2}, false, {1, 2, 5}, true,
+         nullptr},
+        {"a chapter at a later angle: its block's first", {intoAnAngle}, {{1, 1}, {1, 2}, {1, 3}}, 0,
+         {0, 1, 2}, false, {1, 2, 5}, true, nullptr},
+        {"a program the chain lacks", {threePrograms}, {{1, 1}, {1, 4}}, 0, kNone, false,
+         {1, 2, 3, 4, 5}, true, nullptr},
+        {"program 0", {threePrograms}, {{1, 1}, {1, 0}}, 0, kNone, false, {1, 2, 3, 4, 5}, true, nullptr},
+        {"a program before the title's start", {threePrograms}, {{1, 2}, {1, 1}}, 0, kNone, false,
+         {2, 3, 4, 5}, true, nullptr},
+        {"two chapters at one program", {threePrograms}, {{1, 1}, {1, 2}, {1, 2}}, 0, kNone, false,
+         {1, 2, 3, 4, 5}, true, nullptr},
+        {"a program that enters beyond the cells", {threePrograms}, {{1, 1}, {1, 3}}, 0, kNone, false,
+         {1, 2, 3, 4, 5}, true, [](Bytes& f, size_t chain) { f[chain + 236 + 2] = 9; }},
+        {"no cell position table", {threePrograms}, {{1, 1}}, 0, {0}, false, {1, 2, 3, 4, 5}, false,
+         positions(0)},
+        {"a cell position table past the chain table", {threePrograms}, {{1, 1}}, 0, {0}, false,
+         {1, 2, 3, 4, 5}, false, positions(0xFFF0)},
+        {"a cell position table that ends past the chain table", {threePrograms}, {{1, 1}}, 0, {0}, false,
+         {1, 2, 3, 4, 5}, false,
+         [](Bytes& f, size_t chain) {
+             // One byte short: the table ends one past the chain table's last byte.
+             const size_t end = ChainTable(f) + Get32At(f, ChainTable(f) + 4) + 1;
+             Put16(f, chain + kChainCellPositionsField, static_cast<unsigned>(end - chain - 4 * 5 + 1));
+         }},
+        {"a VOB ID 0", {threePrograms}, {{1, 1}}, 0, {0}, false, {1, 2, 3, 4, 5}, false,
+         [](Bytes& f, size_t chain) {
+             const size_t at = chain + (f[chain + kChainCellPositionsField] << 8 | f[chain + kChainCellPositionsField + 1]);
+             Put16(f, at + 4 * 3, 0);
+         }},
+        {"a cell time that is no BCD", {noTime}, {{1, 1}}, 0, kNone, false, {}, false, nullptr},
+        {"a cell time at 29.97 frames a second", {ntsc}, {{1, 1}, {1, 2}, {1, 3}}, 0, {0, 1, 3}, false,
+         {1, 2, 3, 4, 5}, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FakeDisc disc = ChainedDisc(c.Chains, c.Parts, c.MainChapters);
+        if (c.Damage) {
+            EditBoth(disc, "VTS_01_0", [&](Bytes& vts) {
+                c.Damage(vts, ChainTable(vts) + Get32At(vts, ChainTable(vts) + 8 + 4));
+            });
+        }
+        DiscInfo info = ReadChecked(&disc);
+        const DiscTitle& title = info.Titles[0];
+        ASSERT_TRUE(title.Known);
+        EXPECT_EQ(60, title.Seconds);  // the first chain's
+        EXPECT_EQ(c.Partial, title.Partial);
+        EXPECT_EQ(c.ChapterCells,
+                  std::vector<int>(title.ChapterCells, title.ChapterCells + title.ChainChapters));
+        ASSERT_EQ(static_cast<int>(c.Cells.size()), title.CellCount);
+        for (int k = 0; k < title.CellCount; ++k) {
+            const DiscCell& read = title.Cells[k];
+            const unsigned n = read.First / 100;
+            const BuiltCell& built = c.Chains[0].Cells[n - 1];
+            EXPECT_EQ(static_cast<unsigned>(c.Cells[k]), n);
+            EXPECT_EQ(c.Placed ? built.VobId : 0u, read.VobId) << n;
+            EXPECT_EQ(c.Placed ? built.CellId : 0u, read.CellId) << n;
+            EXPECT_EQ(built.Playback[3] >> 6 == kNtsc ? 4501u : 1000 * n, read.Milliseconds) << n;
+        }
+    }
+}
+
 // The fuzz run of the real discs, here over these tables, so that it runs
 // in the 32-bit Windows build too.
 TEST(DiscInfoTables, SeededFuzzOverHandBuiltTables)
@@ -717,11 +847,23 @@ TEST(DiscInfoTables, SeededFuzzOverHandBuiltTables)
     full.Audio.assign(8, AudioEntry(4, 8, "ja"));
     full.Subpictures.assign(32, SubpictureEntry("ko"));
     AddWithBackup(&most, "VTS_02_0", BuildVts(full));
-    std::vector<FakeDisc> seeds = {most, NinetyNineTitles(true)};
+    // A title over two chains, its cells in VOBs of their own.
+    std::vector<BuiltCell> cells;
+    for (unsigned n = 1; n <= 6; ++n) {
+        BuiltCell cell = {100 * n, 100 * n + 99, 0, Bcd(0, 0, 4, 12, kPal)};
+        cell.VobId = 1 + n / 2;
+        cell.CellId = 1 + n % 2;
+        cells.push_back(cell);
+    }
+    FakeDisc chained = ChainedDisc({{Bcd(0, 0, 27, 0, kPal), 4, cells, {1, 2, 4, 6}},
+                                    {Bcd(0, 1, 0, 0, kPal), 1, {cells[0]}}},
+                                   {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1}});
+    std::vector<FakeDisc> seeds = {most, NinetyNineTitles(true), chained};
     FuzzOutcome outcome = FuzzReader(seeds, 7031, 3000);
     ASSERT_EQ(3000, outcome.Rounds);
     EXPECT_GT(outcome.Read, 1500);
     EXPECT_GT(outcome.Unknown, 150);
+    EXPECT_GT(outcome.ChapterMaps, 500);
 }
 
 }  // namespace

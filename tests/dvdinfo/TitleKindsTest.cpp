@@ -37,8 +37,10 @@ DiscInfo* Disc(const std::vector<Described>& titles)
         title.Milliseconds = titles[t].Ms;
         title.Seconds = titles[t].Ms / 1000;
         title.CellCount = static_cast<int>(titles[t].Cells.size());
-        for (size_t c = 0; c < titles[t].Cells.size(); ++c)
-            title.Cells[c] = {100u * titles[t].Cells[c], 100u * titles[t].Cells[c] + 99};
+        for (size_t c = 0; c < titles[t].Cells.size(); ++c) {
+            title.Cells[c].First = 100u * titles[t].Cells[c];
+            title.Cells[c].Last = 100u * titles[t].Cells[c] + 99;
+        }
     }
     ClassifyTitles(&disc);
     disc.EpisodeCount = FindEpisodes(&disc, kEpisodeMinSeconds, disc.Episodes);
@@ -204,3 +206,113 @@ TEST(TitleKinds, LongListsEndWithWholeNumbers)
 }
 
 }  // namespace
+
+// A title of chapters, each a list of cells (VOB ID, minutes).
+using Chapter = std::vector<std::pair<int, double>>;
+
+struct Chaptered {
+    int Set;
+    std::vector<Chapter> Chapters;
+};
+
+// The episodes of the disc's titles, as SetEpisodes finds them: "2: 1+2 3+1"
+// for episodes in title 2 of chapters 1 and 2 and of chapter 3; "| 2, 3"
+// for episode titles; "" for none.
+std::string ChapterEpisodes(const std::vector<Chaptered>& titles, int minSeconds = kEpisodeMinSeconds)
+{
+    static DiscInfo disc;
+    memset(&disc, 0, sizeof disc);
+    disc.Read = true;
+    disc.TitleCount = static_cast<int>(titles.size());
+    unsigned sector = 0;
+    for (size_t t = 0; t < titles.size(); ++t) {
+        DiscTitle& title = disc.Titles[t];
+        title.TitleSet = titles[t].Set;
+        title.Known = true;
+        title.Chapters = static_cast<int>(titles[t].Chapters.size());
+        title.ChainChapters = title.Chapters;
+        for (size_t c = 0; c < titles[t].Chapters.size(); ++c) {
+            title.ChapterCells[c] = static_cast<unsigned char>(title.CellCount);
+            for (const auto& piece : titles[t].Chapters[c]) {
+                DiscCell& cell = title.Cells[title.CellCount++];
+                cell.First = sector;
+                cell.Last = sector + 99;
+                sector += 100;
+                cell.VobId = static_cast<unsigned short>(piece.first);
+                cell.CellId = 1;
+                cell.Milliseconds = static_cast<unsigned>(Min(piece.second));
+                title.Milliseconds += Min(piece.second);
+            }
+        }
+        title.Seconds = title.Milliseconds / 1000;
+    }
+    ClassifyTitles(&disc);
+    SetEpisodes(&disc, minSeconds);
+    std::string said;
+    for (int e = 0; e < disc.EpisodeCount; ++e)
+        said += (e ? ", " : "| ") + std::to_string(disc.Episodes[e]);
+    if (disc.ChapterEpisodeTitle > 0)
+        said += std::to_string(disc.ChapterEpisodeTitle) + ":";
+    for (int e = 0; e < disc.ChapterEpisodeCount; ++e)
+        said += " " + std::to_string(disc.ChapterEpisodes[e].FirstChapter) + "+" +
+                std::to_string(disc.ChapterEpisodes[e].Chapters);
+    return said;
+}
+
+// Chapters of count VOBs in a row, each VOB of chapters chapters of minutes.
+std::vector<Chapter> Vobs(int count, int chapters, double minutes, int firstVob = 1)
+{
+    std::vector<Chapter> all;
+    for (int v = 0; v < count; ++v) {
+        for (int c = 0; c < chapters; ++c)
+            all.push_back({{firstVob + v, minutes / chapters}});
+    }
+    return all;
+}
+
+std::vector<Chapter> Then(std::vector<Chapter> a, const std::vector<Chapter>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(TitleKinds, ASeriesInOneTitleIsItsChaptersByVob)
+{
+    const Chaptered extra = {2, Vobs(1, 1, 4, 9)};
+    struct Case {
+        const char* Name;
+        std::vector<Chaptered> Titles;
+        const char* Episodes;
+    } cases[] = {
+        {"six VOBs of three chapters", {{1, Vobs(6, 3, 22)}, extra}, "1: 1+3 4+3 7+3 10+3 13+3 16+3"},
+        {"an opening too short to be one", {{1, Then(Vobs(1, 1, 1), Vobs(4, 2, 22, 2))}, extra},
+         "1: 2+2 4+2 6+2 8+2"},
+        {"a recap between them that is not near their median",
+         {{1, Then(Then(Vobs(2, 2, 22), Vobs(1, 1, 5, 3)), Vobs(2, 2, 22, 4))}, extra},
+         "1: 1+2 3+2 6+2 8+2"},
+        {"together less than 80 % of the title: a bonus of an hour",
+         {{1, Then(Vobs(4, 2, 22), Vobs(1, 1, 60, 5))}}, ""},
+        {"80 % is enough", {{1, Then(Vobs(4, 2, 20), Vobs(1, 1, 20, 5))}}, "1: 1+2 3+2 5+2 7+2 9+1"},
+        {"one VOB of twelve chapters", {{1, Vobs(1, 12, 130)}, extra}, ""},
+        {"a single group", {{1, Then(Vobs(1, 6, 44), Vobs(1, 1, 2, 2))}}, ""},
+        {"lengths beyond 25 % of the median", {{1, Then(Vobs(1, 1, 20), Vobs(1, 1, 40, 2))}}, ""},
+        {"a chapter goes by its first cell's VOB",
+         {{1, {{{1, 11}}, {{1, 10}, {2, 1}}, {{2, 11}}, {{2, 11}}}}}, "1: 1+2 3+2"},
+        {"a cell of no VOB ID", {{1, {{{1, 22}}, {{0, 22}}, {{3, 22}}}}}, ""},
+        {"of two titles, the longer", {{1, Vobs(3, 2, 10)}, {1, Vobs(4, 2, 20, 4)}}, "2: 1+2 3+2 5+2 7+2"},
+        {"of equals, the first", {{1, Vobs(3, 2, 20)}, {1, Vobs(3, 2, 20, 4)}, {1, Vobs(1, 9, 300, 7)}},
+         "1: 1+2 3+2 5+2"},
+        {"episode titles of their own come first, never their play-all",
+         {{1, Vobs(1, 2, 22)}, {1, Vobs(1, 2, 22, 2)}, {1, Vobs(1, 2, 22, 3)}, {2, Vobs(3, 2, 22, 4)}},
+         "| 1, 2, 3"},
+        {"a play-all is never the title", {{1, Vobs(1, 1, 10)}, {1, Vobs(1, 1, 40, 2)}, {1, Vobs(5, 2, 10, 3)}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Episodes, ChapterEpisodes(c.Titles));
+    }
+    // A lower minimum finds shorter ones, as the tests of the real VLC want.
+    EXPECT_EQ("", ChapterEpisodes({{1, Vobs(4, 2, 1)}}));
+    EXPECT_EQ("1: 1+2 3+2 5+2 7+2", ChapterEpisodes({{1, Vobs(4, 2, 1)}}, 50));
+}

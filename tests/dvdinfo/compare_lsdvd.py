@@ -16,8 +16,12 @@ reader takes:
   unknown (0); lsdvd prints aspect 1 as "16/9" and 2 as "?:?", and with a
   reserved standard none of the title's fields.
 - chapters: lsdvd counts the programs of the first chapter's program
-  chain; the reader gives the chapters (parts of title) of the main table.
-  On these discs both are the same.
+  chain; the reader gives the chapters (parts of title) of the main table,
+  and of them those in that chain with their entry cells. On these discs
+  all are the same.
+- times at 29.97 frames a second: lsdvd cuts a frame's time to the
+  millisecond below, the reader rounds it (24 frames: 800 and 801 ms), so
+  a cell's time may differ by 1 ms.
 """
 import ast
 import json
@@ -85,6 +89,13 @@ def compare(tool, folder, expect_differences=()):
         check("title %d ms" % n, title["ms"], int(round(track["length"] * 1000)))
         check("title %d cells" % n, title["cells"],
               [[c["first_sector"], c["last_sector"]] for c in track.get("cell", [])])
+        theirs_ms = [int(round(c["length"] * 1000)) for c in track.get("cell", [])]
+        check("title %d cell times" % n, title["cell_ms"],
+              [m if abs(m - t) <= 1 else t for m, t in zip(title["cell_ms"], theirs_ms)]
+              if len(theirs_ms) == len(title["cell_ms"]) else theirs_ms)
+        # Its chapters in the chain and the cell each enters at (lsdvd: from 1).
+        check("title %d chain chapters" % n, [c + 1 for c in title["chapter_cells"]],
+              [c["startcell"] for c in track["chapter"]])
         streams = ours["sets"].get(str(title["set"]),
                                    {"standard": 0, "aspect": 0, "audio": [], "subpictures": []})
         check("title %d standard" % n, streams["standard"], LSDVD_STANDARDS.get(track["format"], 0))
@@ -159,6 +170,13 @@ def variants():
                  bytes([old & 0xC3 | standard << 4 | aspect << 2]))
         return change
 
+    def two_chains(d):
+        # Title 1's third chapter put into title 2's chain: lsdvd, as VLC,
+        # takes the first chain's length and programs.
+        ptt = field(d, "VTS_01_0.IFO", 0xC8, 4) * SECTOR
+        first = ptt + field(d, "VTS_01_0.IFO", ptt + 8, 4)
+        both(d, "VTS_01_0", first + 4 * 2, (2).to_bytes(2, "big") + (1).to_bytes(2, "big"))
+
     def main_table_gone(d):
         both(d, "VIDEO_TS", 0, b"XXXX")
 
@@ -181,11 +199,13 @@ def variants():
          ["%s audio 2 language" % t for t in lang_titles] +
          ["%s audio 3 language" % t for t in lang_titles] +
          ["%s subpicture 2 language" % t for t in lang_titles]),
-        ("a chapter count apart from the programs", chapters, ("title 1 chapters",)),
+        ("a chapter count apart from the programs", chapters,
+         ("title 1 chapters", "title 1 chain chapters")),
         ("NTSC at 16:9", video(0, 3), ()),
+        ("a title over two chains", two_chains, ("title 1 chain chapters",)),
         ("aspect 1, reserved", video(1, 1), ["%s aspect" % t for t in lang_titles]),
         ("aspect 2, reserved", video(0, 2), ()),
-    ], title_set_gone, video
+    ], title_set_gone, video, two_chains
 
 
 def main():
@@ -203,7 +223,7 @@ def main():
             print("    " + f)
         failures += bool(found)
 
-    cases, title_set_gone, video = variants()
+    cases, title_set_gone, video, two_chains = variants()
     with tempfile.TemporaryDirectory() as work:
         for what, change, expected in cases:
             copy = os.path.join(work, "copy")
@@ -227,6 +247,16 @@ def main():
         ok = ours["read"] and known == [True, True, False, True] and "2" not in ours["sets"]
         print("%-50s %s" % ("pal-sets, both copies of VTS_02_0 damaged",
                             "title 3 unknown" if ok else "WRONG: %r" % ours))
+        failures += not ok
+
+        # The title over two chains is partial, its other titles not.
+        shutil.rmtree(copy, ignore_errors=True)
+        shutil.copytree(os.path.join(root, "pal-sets"), copy)
+        two_chains(copy)
+        ours = dump(tool, copy)
+        partial = [t["partial"] for t in ours["titles"]]
+        ok = partial == [True, False, False, False] and ours["titles"][0]["chapter_cells"] == [0, 1]
+        print("%-50s %s" % ("pal-sets, a title over two chains", "partial" if ok else "WRONG: %r" % ours))
         failures += not ok
 
         # Reserved standards, which lsdvd prints nothing of.

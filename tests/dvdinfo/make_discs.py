@@ -55,7 +55,48 @@ DISCS = {
     # each holds: discs.SERIES_EXPECTED, discs.FILM_EXPECTED.
     "series": ("PAL", discs.SERIES),
     "film": ("PAL", discs.FILM),
+    # A title of 5 chapters, and one of 12 in a single VOB: no episodes.
+    "chapters5": ("PAL", [dict(discs.QUICK, titles=[Title(10, 5)])]),
+    "chapters12": ("PAL", [dict(discs.QUICK, titles=[Title(24, 12)])]),
 }
+
+# Discs of the reader's own, authored here: a title of six episodes, each a
+# VOB of its own of 2 or 3 chapters, beside an extra (what each lasts:
+# EPISODE_SECONDS); and a title's picture interlaced (with B pictures) or
+# progressive, as ffmpeg's flags make it.
+EPISODE_SECONDS = (12, 14, 13, 15, 12, 14)
+EPISODE_CHAPTERS = (2, 3, 2, 3, 2, 3)
+OWN = ("episodes-in-title", "interlaced", "progressive")
+
+
+def author_own(name, dest, work):
+    os.makedirs(work)
+    audio = discs.QUICK["audio"]
+    if name == "episodes-in-title":
+        chain, n = [], 0
+        for n, (seconds, chapters) in enumerate(zip(EPISODE_SECONDS, EPISODE_CHAPTERS), 1):
+            path = os.path.join(work, "episode%d.mpg" % n)
+            discs.program_stream(path, seconds, audio, "352x288", "25", "grey", kbits=(100, 32),
+                                 level=discs.grey_level(n), joined=True)
+            chain.append('<vob file="%s" chapters="%s"/>' % (
+                path, discs.chapter_marks(Title(seconds, chapters))))
+        extra = os.path.join(work, "extra.mpg")
+        discs.program_stream(extra, 5, audio, "352x288", "25", "grey", kbits=(100, 32))
+        pgcs = ["<pgc>%s</pgc>" % "".join(chain), '<pgc><vob file="%s"/></pgc>' % extra]
+    else:
+        path = os.path.join(work, "title.mpg")
+        flags = ["-flags", "+ilme+ildct", "-top", "1", "-bf", "2"] if name == "interlaced" else []
+        discs.check_call(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                          "testsrc=size=352x288:rate=25:duration=4", "-target", "pal-dvd",
+                          "-s", "352x288", "-b:v", "500k", "-an"] + flags + [path])
+        pgcs = ['<pgc><vob file="%s" chapters="0,00:00:02.00"/></pgc>' % path]
+    xml = os.path.join(work, "dvd.xml")
+    with open(xml, "w") as f:
+        f.write('<dvdauthor dest="%s"><vmgm/><titleset><titles><video format="pal" aspect="4:3"/>'
+                '%s%s</titles></titleset></dvdauthor>' % (
+                    dest, '<audio lang="en"/>' if name == "episodes-in-title" else "",
+                    "".join(pgcs)))
+    discs.check_call(["dvdauthor", "-x", xml], env=dict(os.environ, VIDEO_FORMAT="PAL"))
 
 
 def digest():
@@ -82,10 +123,14 @@ def main():
         work = os.path.join(making, "work-" + name)
         discs.author(os.path.join(making, name), titlesets, video_format, work)
         shutil.rmtree(work)
+    for name in OWN:
+        work = os.path.join(making, "work-" + name)
+        author_own(name, os.path.join(making, name), work)
+        shutil.rmtree(work)
     with open(os.path.join(making, "stamp"), "w") as f:
         f.write(want)
     os.rename(making, dest)
-    print("discs: %s in %s" % (", ".join(DISCS), dest))
+    print("discs: %s in %s" % (", ".join(list(DISCS) + list(OWN)), dest))
     return 0
 
 

@@ -86,7 +86,7 @@ void ReadCaseDisc(HWND window, const std::vector<std::string>& f)
     CopyText(AppState.DiscLabel, sizeof AppState.DiscLabel, f[12] == "-" ? "" : f[12].c_str());
     const int minimum = atoi(f[13].c_str());
     if (minimum > 0)
-        AppState.Disc.EpisodeCount = FindEpisodes(&AppState.Disc, minimum, AppState.Disc.Episodes);
+        SetEpisodes(&AppState.Disc, minimum);
 }
 
 void ComposeCase(HWND window, const std::vector<std::string>& f, FILE* out)
