@@ -100,9 +100,23 @@ char* CopyText(char* dst, size_t cap, const char* src)
     return dst;
 }
 
+namespace {
+
+// strnlen, which MinGW takes from a library whose unwinding table alone
+// would cost the exe a section of 512 bytes.
+size_t BoundedLength(const char* text, size_t cap)
+{
+    size_t length = 0;
+    while (length < cap && text[length] != '\0')
+        ++length;
+    return length;
+}
+
+}  // namespace
+
 char* AppendText(char* dst, size_t cap, const char* src)
 {
-    size_t used = strnlen(dst, cap);
+    size_t used = BoundedLength(dst, cap);
     if (used >= cap)
         return dst;
     CopyText(dst + used, cap - used, src);
@@ -138,7 +152,7 @@ char* AppendFormattedInt(char* dst, size_t cap, const char* pattern, int value)
         return AppendText(dst, cap, pattern);
     char number[12];
     FormatDecimal(value, number);
-    size_t used = strnlen(dst, cap);
+    size_t used = BoundedLength(dst, cap);
     size_t head = static_cast<size_t>(mark - pattern);
     if (used >= cap)
         return dst;
