@@ -113,6 +113,10 @@ void FormatTitleItem(const DiscInfo* disc, int number, const DiscWords& words, c
     FormatLength(title->Seconds, length, sizeof length);
     AppendText(out, cap, "  ");
     AppendText(out, cap, length);
+    if (title->Partial) {
+        AppendText(out, cap, " ");
+        AppendText(out, cap, words.Part);
+    }
     AppendFormattedInt(out, cap, "  %i", title->Chapters);
     AppendText(out, cap, words.Chapters);
     if (LongestDiscTitle(disc) == number) {

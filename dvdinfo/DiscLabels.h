@@ -13,12 +13,14 @@ enum {
     kDiscStatusCap = 128
 };
 
-// The words of the interface language: " ch.", "longest" and "Episodes", or
-// " Kap.", "längster" and "Folgen", in the code page that runs.
+// The words of the interface language: " ch.", "longest", "Episodes" and
+// "(part)", or " Kap.", "längster", "Folgen" and "(Teil)", in the code page
+// that runs.
 struct DiscWords {
     const char* Chapters;
     const char* Longest;
     const char* Episodes;
+    const char* Part;
 };
 
 // Title number (from 1) of a read disc, where the disc describes it; NULL
@@ -28,9 +30,11 @@ const DiscTitle* KnownTitle(const DiscInfo* disc, int number);
 void FormatLength(int seconds, char* out, size_t cap);
 // seconds as h:mm, rounded to the minute.
 void FormatMinutes(int seconds, char* out, size_t cap);
-// The title list's item of number: "n  h:mm:ss  c ch." for a known title,
-// with "  longest" behind for the longest, and what it repeats: "  = 2" for
-// a duplicate of title 2, "  = 2-5" (or "  = 2+4+7") for a "play all".
+// The title list's item of number: "n  h:mm:ss  c ch." for a known title
+// ("n  h:mm:ss (part)  c ch." for one whose chapters lie in several program
+// chains: the length and what VLC converts are its first chain's), with
+// "  longest" behind for the longest, and what it repeats: "  = 2" for a
+// duplicate of title 2, "  = 2-5" (or "  = 2+4+7") for a "play all".
 void FormatTitleItem(const DiscInfo* disc, int number, const DiscWords& words, char* out,
                      size_t cap);
 // The title list's last item on a disc with episodes: "Episodes 2-5" (runs

@@ -218,7 +218,8 @@ DiscWords PlanWords(bool german)
 {
     const DiscWords words = {BuiltInText(german ? " Kap." : " ch."),
                              BuiltInText(german ? "l\xE4ngster" : "longest"),
-                             BuiltInText(german ? "Folgen" : "Episodes")};
+                             BuiltInText(german ? "Folgen" : "Episodes"),
+                             BuiltInText(german ? "(Teil)" : "(part)")};
     return words;
 }
 

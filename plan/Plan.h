@@ -77,7 +77,8 @@ struct Plan {
     char PlaySource[kComposeTextCap];  // what Play hands to VLC
 };
 
-// The list items' words: " ch.", "longest" and "Episodes", or their German.
+// The list items' words: " ch.", "longest", "Episodes" and "(part)", or
+// their German.
 DiscWords PlanWords(bool german);
 
 // Fills plan from the inputs and the disc read in in.DiscDrive (NULL for none).

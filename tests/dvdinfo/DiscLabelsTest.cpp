@@ -11,8 +11,8 @@
 
 namespace {
 
-const DiscWords kEnglish = {" ch.", "longest", "Episodes"};
-const DiscWords kGerman = {" Kap.", "l\xE4ngster", "Folgen"};
+const DiscWords kEnglish = {" ch.", "longest", "Episodes", "(part)"};
+const DiscWords kGerman = {" Kap.", "l\xE4ngster", "Folgen", "(Teil)"};
 
 DiscAudio Audio(const char* language, int coding, int channels)
 {
@@ -106,6 +106,10 @@ TEST(DiscLabels, TitleItems)
         EXPECT_EQ(c.German, Title(&disc, c.Number, kGerman)) << c.Number;
         EXPECT_EQ(std::to_string(c.Number), Title(NULL, c.Number)) << c.Number;
     }
+    // Its chapters in several chains: its length is its first chain's.
+    disc.Titles[4].Partial = true;
+    EXPECT_EQ("5  0:00:10 (part)  2 ch.", Title(&disc, 5));
+    EXPECT_EQ("5  0:00:10 (Teil)  2 Kap.", Title(&disc, 5, kGerman));
     disc.Read = false;
     EXPECT_EQ("1", Title(&disc, 1));
 }
@@ -220,7 +224,7 @@ TEST(DiscLabels, ItemsFitAndAreCutAtTheirCapacity)
     DiscInfo disc = Film();
     disc.TitleCount = 64;
     disc.Titles[63] = Titled(1, true, 99, 99 * 3600 + 59 * 60 + 59);
-    const DiscWords utf8 = {" Kap.", "l\xC3\xA4ngster", "Folgen"};
+    const DiscWords utf8 = {" Kap.", "l\xC3\xA4ngster", "Folgen", "(Teil)"};
     EXPECT_EQ("64  99:59:59  99 Kap.  l\xC3\xA4ngster", Title(&disc, 64, utf8));
     std::string whole = Title(&disc, 1);
     for (size_t cap = 1; cap <= whole.size() + 1; ++cap) {

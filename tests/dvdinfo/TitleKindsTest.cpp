@@ -55,7 +55,7 @@ std::string Kinds(const DiscInfo* disc)
     for (int t = 0; t < disc->TitleCount; ++t) {
         const DiscTitle& title = disc->Titles[t];
         char numbers[kListItemCap];
-        const DiscWords words = {"", "", ""};
+        const DiscWords words = {"", "", "", ""};
         FormatTitleItem(disc, t + 1, words, numbers, sizeof numbers);
         const char* said = strstr(numbers, "= ");
         if (title.DuplicateOf == 0 && title.PartCount == 0)
@@ -63,7 +63,7 @@ std::string Kinds(const DiscInfo* disc)
         kinds += (kinds.empty() ? "" : " ") + std::to_string(t + 1) + "=" + (said ? said + 2 : "?");
     }
     char episodes[kListItemCap];
-    const DiscWords words = {"", "", "Episodes"};
+    const DiscWords words = {"", "", "Episodes", ""};
     FormatEpisodesItem(disc, disc->EpisodeCount, words, episodes, sizeof episodes);
     return kinds + " |" + (episodes[0] ? std::string(" ") + episodes : "");
 }
@@ -194,7 +194,7 @@ TEST(TitleKinds, LongListsEndWithWholeNumbers)
     ASSERT_EQ(20, disc->Titles[40].PartCount);
     ASSERT_EQ(20, disc->EpisodeCount);
     char item[kListItemCap];
-    const DiscWords words = {" ch.", "longest", "Episodes"};
+    const DiscWords words = {" ch.", "longest", "Episodes", "(part)"};
     FormatTitleItem(disc, 41, words, item, sizeof item);
     EXPECT_EQ("41  6:40:00  1 ch.  longest  = " + parts, item);
     FormatTitleItem(disc, 41, words, item, 48);
