@@ -560,6 +560,24 @@ def code_rows(width, height):
     return width // CODE_BITS, height // 7
 
 
+def read_frame_code(gray, width, height):
+    """(frame, chapter, episode) from a frame's grey pixels (one byte each,
+    row by row), None where a block's two rows do not differ clearly."""
+    block, row = code_rows(width, height)
+    code = 0
+    for k in range(CODE_BITS):
+        x0, x1 = k * block + block // 4, k * block + block * 3 // 4
+        means = []
+        for top in (row // 5, row + row // 5):
+            rows = range(top, top + row * 3 // 5)
+            means.append(sum(sum(gray[y * width + x0:y * width + x1]) for y in rows) /
+                         float((x1 - x0) * len(rows)))
+        if abs(means[0] - means[1]) < 60:
+            return None
+        code |= (means[0] > means[1]) << k
+    return split_code(code)
+
+
 # The segments of a figure drawn 5 wide and 9 high in units: x, y, w, h.
 SEGMENTS = {"a": (0, 0, 5, 1), "b": (4, 0, 1, 5), "c": (4, 4, 1, 5), "d": (0, 8, 5, 1),
             "e": (0, 4, 1, 5), "f": (0, 0, 1, 5), "g": (0, 4, 5, 1)}
