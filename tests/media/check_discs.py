@@ -12,6 +12,14 @@ film) against what they are meant to hold.
                                   a grey of each source title's own level,
                                   tells which titles it holds and how long
 
+    check_discs.py coded MEDIA [NAME...]
+                                  the discs whose frames carry their code
+                                  (chapters5, episodes-in-title...): a cell
+                                  for each chapter, a VOB id for each
+                                  episode, and the first and last VOBU of
+                                  every cell holding that chapter's first
+                                  and last frames
+
 MEDIA/NAME holds each disc as discs.py made it (the sample_discs fixture);
 without names, every disc the mode checks.
 """
@@ -24,6 +32,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import discs  # noqa: E402
+import ifo_dump  # noqa: E402
 from discs import chain_at, get, table  # noqa: E402
 
 NAMES = ("series", "series-short", "film")
@@ -270,18 +279,92 @@ def check_vlc(name, folder):
     return found
 
 
+def read_sectors(folder, first, last):
+    """Sectors first to last of title set 1's VOBs, as one stream."""
+    data, at = b"", 0
+    for n in range(1, 10):
+        path = os.path.join(folder, "VIDEO_TS", "VTS_01_%d.VOB" % n)
+        if not os.path.exists(path):
+            break
+        size = os.path.getsize(path) // discs.SECTOR
+        if first < at + size and at <= last:
+            with open(path, "rb") as f:
+                f.seek(max(first - at, 0) * discs.SECTOR)
+                data += f.read((min(last, at + size - 1) - max(first, at) + 1) * discs.SECTOR)
+        at += size
+    return data
+
+
+def frame_codes(data, size):
+    """The code of every frame of a stretch of program stream."""
+    width, height = (int(v) for v in size.split("x"))
+    r = subprocess.run(["ffmpeg", "-v", "error", "-f", "mpeg", "-i", "-", "-map", "0:v:0",
+                        "-fps_mode", "passthrough", "-pix_fmt", "gray", "-f", "rawvideo", "-"],
+                       input=data, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    frame = width * height
+    return [discs.read_frame_code(r.stdout[at:at + frame], width, height)
+            for at in range(0, len(r.stdout) - frame + 1, frame)]
+
+
+def check_coded(name, folder):
+    """A coded disc's one title: each chapter a cell of its own, in the VOB
+    of its episode (VOB ids 1 on, cell ids 1 on in each), its length as
+    described, and its cell's first and last VOBU holding the chapter's
+    first and last frames, each telling its chapter and episode."""
+    disc = discs.CODED[name]
+    found = []
+    tracks = lsdvd(folder)["track"]
+    chapters = [(v, s) for v, seconds in enumerate(disc["vobs"]) for s in seconds]
+    if len(tracks) != 1 or [c["length"] for c in tracks[0]["chapter"]] != [s for _, s in chapters]:
+        return ["lsdvd: titles %r" % [(t["ix"], [c["length"] for c in t["chapter"]]) for t in tracks]]
+    with open(os.path.join(folder, "VIDEO_TS", "VTS_01_0.IFO"), "rb") as f:
+        chain = ifo_dump.dump(f.read(), True)["chains"][0]
+    cells = chain["cells"]
+    if chain["programs"] != list(range(1, len(chapters) + 1)) or len(cells) != len(chapters):
+        return ["programs at cells %r of %d cells, meant one cell a chapter" % (
+            chain["programs"], len(cells))]
+    frame = 0
+    for n, (cell, (v, seconds)) in enumerate(zip(cells, chapters), 1):
+        episode = v + 1 if disc["episodes"] else 0
+        ids = (cell["vob_id"], cell["cell_id"])
+        meant = (v + 1, sum(1 for w, _ in chapters[:n] if w == v))
+        frames = int(round(seconds * 25))
+        if ids != meant or cell["frames"] != frames:
+            found.append("chapter %d: VOB %d cell %d of %d frames, meant VOB %d cell %d of %d" % (
+                n, ids[0], ids[1], cell["frames"], meant[0], meant[1], frames))
+        if n > 1 and cell["first_sector"] != cells[n - 2]["last_sector"] + 1:
+            found.append("chapter %d: its cell does not follow the one before" % n)
+        later = [s for s in cell["vobus"] if s > cell["first_sector"]]
+        head = frame_codes(read_sectors(folder, cell["first_sector"],
+                                        (later[0] if later else cell["last_sector"] + 1) - 1),
+                           disc["size"])
+        tail = frame_codes(read_sectors(folder, cell["last_vobu"], cell["last_sector"]),
+                           disc["size"])
+        if not head or not tail or head[0] != (frame, n, episode) or \
+                tail[-1] != (frame + frames - 1, n, episode) or \
+                any(c is None or c[1:] != (n, episode) for c in head + tail):
+            found.append("chapter %d: first VOBU's frames %s..%s, last's %s..%s, meant %r to %r" % (
+                n, head[:1], head[-1:], tail[:1], tail[-1:], (frame, n, episode),
+                (frame + frames - 1, n, episode)))
+        frame += frames
+    return found
+
+
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("tables", "vlc"):
+    modes = {"tables": NAMES, "vlc": sorted(MOST_LOST), "coded": sorted(discs.CODED)}
+    if len(sys.argv) < 3 or sys.argv[1] not in modes:
         sys.exit(__doc__)
     mode, media = sys.argv[1], os.path.abspath(sys.argv[2])
-    names = sys.argv[3:] or (NAMES if mode == "tables" else sorted(MOST_LOST))
-    if not set(names) <= set(NAMES if mode == "tables" else MOST_LOST):
+    names = sys.argv[3:] or modes[mode]
+    if not set(names) <= set(modes[mode]):
         sys.exit(__doc__)
     failures = 0
     for name in names:
         folder = os.path.join(media, name)
         if mode == "tables":
             found = check_lsdvd(name, folder) + check_tables(name, folder)
+        elif mode == "coded":
+            found = check_coded(name, folder)
         else:
             found = check_vlc(name, folder)
         print("%-14s %s" % (name, "as meant" if not found else "DIFFERS"))

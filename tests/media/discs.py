@@ -487,12 +487,245 @@ def mark_half_size(folder, vts_number):
             f.write(bytes([attributes | 3 << 2]))
 
 
+# Titles whose chapters and episodes tell themselves apart: every frame
+# carries its number in the title, its chapter and its episode, so a test
+# can tell where a conversion starts and ends and where each chapter lands.
+#
+#     python3 discs.py chapters5 DEST      a film title of five chapters of
+#                                          3, 5, 4, 6 and 4 s, one VOB
+#     python3 discs.py chapters12 DEST     a title of twelve chapters of 3:01
+#                                          to 3:23 in one VOB: chapters long
+#                                          and alike, but no episodes
+#     python3 discs.py episodes-in-title DEST
+#                                          a series in ONE title: six episodes
+#                                          of 3:05 to 3:40, each its own VOB
+#                                          (own VOB id), of two or three
+#                                          chapters (see EPISODES_IN_TITLE)
+#     python3 discs.py episodes-in-title-short DEST
+#                                          the same with episodes of 10 to 15
+#                                          s, under grain, at a disc's rates
+#
+# The picture: two rows of CODE_BITS blocks across its top, the frame's code
+# (bit k the k-th block, white for 1 in the upper row and for 0 in the lower,
+# so a reader compares the two rows and needs no threshold): the frame's
+# number in the title (counted from 0), its chapter in the title (from 1)
+# and its episode (from 1; 0 in a title of one VOB). Below them the same as
+# large figures, "E2 C05", and a ground of the episode's grey (the chapter's
+# in a title of one VOB). The sound: a tone of the episode's own (440 to 990
+# Hz for episodes 1 to 6, 330 Hz in a title of one VOB), silent for the
+# first TONE_GAP s of every chapter, so that the step into the tone marks a
+# known frame, the chapter's TONE_GAP * 25th.
+# Each chapter is encoded on its own and the episode's chapters joined into
+# one stream, so every chapter starts a GOP of its own and dvdauthor's cells
+# begin exactly at the chapters' marks.
+FRAME_BITS, CHAPTER_BITS, EPISODE_BITS = 16, 4, 3
+CODE_BITS = FRAME_BITS + CHAPTER_BITS + EPISODE_BITS
+TONE_GAP, TONE_STEP = 0.2, 110
+GOP = 15  # frames, as ffmpeg's pal-dvd target writes them
+# The short titles at a disc's rates, as series-short, for converting with the
+# real VLC; the long ones small and quick, but with sound of 64 kbit/s: at 32
+# a pack holds half a second of it, and ffmpeg's DVD mux then starts a VOBU
+# at only some GOPs, so that dvdauthor's cells miss the chapters' marks
+# (measured on chapters5: cells of 3, 5.6, 4, 4.2 and 5.2 s).
+LONG = dict(QUICK, kbits=(100, 64))
+CHAPTERS5 = dict(GRAINY, vobs=[(3, 5, 4, 6, 4)], episodes=False)
+CHAPTERS12 = dict(LONG, vobs=[(181, 203, 187, 195, 183, 199, 191, 185, 201, 189, 197, 193)],
+                  episodes=False)
+# The episodes' lengths lie within 25 % of their median, as a series' do.
+EPISODES_IN_TITLE = dict(LONG, vobs=[(90, 95), (60, 70, 70), (100, 90), (65, 75, 70), (95, 100),
+                                     (70, 80, 70)], episodes=True)
+EPISODES_IN_TITLE_SHORT = dict(GRAINY, vobs=[(4, 6), (3, 4, 5), (6, 8), (5, 6), (4, 5, 6),
+                                             (6, 7)], episodes=True)
+CODED = {"chapters5": CHAPTERS5, "chapters12": CHAPTERS12,
+         "episodes-in-title": EPISODES_IN_TITLE,
+         "episodes-in-title-short": EPISODES_IN_TITLE_SHORT}
+
+
+def chapter_tone(episode):
+    return TONE_STEP * (episode + 3)
+
+
+def frame_code(frame, chapter, episode):
+    return frame | chapter << FRAME_BITS | episode << (FRAME_BITS + CHAPTER_BITS)
+
+
+def split_code(code):
+    """(frame, chapter, episode) of a frame's code."""
+    return (code & (1 << FRAME_BITS) - 1, code >> FRAME_BITS & (1 << CHAPTER_BITS) - 1,
+            code >> (FRAME_BITS + CHAPTER_BITS))
+
+
+def code_rows(width, height):
+    """Where the code's blocks stand: each block's width, each row's height."""
+    return width // CODE_BITS, height // 7
+
+
+def read_frame_code(gray, width, height):
+    """(frame, chapter, episode) from a frame's grey pixels (one byte each,
+    row by row), None where a block's two rows do not differ clearly."""
+    block, row = code_rows(width, height)
+    code = 0
+    for k in range(CODE_BITS):
+        x0, x1 = k * block + block // 4, k * block + block * 3 // 4
+        means = []
+        for top in (row // 5, row + row // 5):
+            rows = range(top, top + row * 3 // 5)
+            means.append(sum(sum(gray[y * width + x0:y * width + x1]) for y in rows) /
+                         float((x1 - x0) * len(rows)))
+        if abs(means[0] - means[1]) < 60:
+            return None
+        code |= (means[0] > means[1]) << k
+    return split_code(code)
+
+
+# The segments of a figure drawn 5 wide and 9 high in units: x, y, w, h.
+SEGMENTS = {"a": (0, 0, 5, 1), "b": (4, 0, 1, 5), "c": (4, 4, 1, 5), "d": (0, 8, 5, 1),
+            "e": (0, 4, 1, 5), "f": (0, 0, 1, 5), "g": (0, 4, 5, 1)}
+FIGURES = {"0": "abcdef", "1": "bc", "2": "abdeg", "3": "abcdg", "4": "bcfg", "5": "acdfg",
+           "6": "acdefg", "7": "abc", "8": "abcdefg", "9": "abcdfg", "E": "adefg", "C": "adef",
+           " ": ""}
+
+
+def figure_boxes(text, width, height):
+    """drawbox filters that write text large in the middle of the picture."""
+    unit = width // 48
+    step = 7 * unit
+    left = (width - step * len(text)) // 2
+    top = height // 2 - unit
+    boxes = ["drawbox=x=%d:y=%d:w=%d:h=%d:color=black:t=fill" % (
+        left - unit, top - unit, step * len(text) + unit, 11 * unit)]
+    for i, letter in enumerate(text):
+        for segment in FIGURES[letter]:
+            x, y, w, h = SEGMENTS[segment]
+            boxes.append("drawbox=x=%d:y=%d:w=%d:h=%d:color=white:t=fill" % (
+                left + i * step + x * unit, top + y * unit, w * unit, h * unit))
+    return boxes
+
+
+def code_boxes(first_code, width, height):
+    """drawbox filters that write each frame's code, first_code plus the
+    frame's number in the stream, as blocks (commas kept out of the
+    expressions, which would need escaping)."""
+    block, row = code_rows(width, height)
+    boxes = ["drawbox=x=0:y=0:w=%d:h=%d:color=black:t=fill" % (width, 2 * row)]
+    for k in range(CODE_BITS):
+        bit = "(floor((n+%d)/%d)-2*floor((n+%d)/%d))" % (first_code, 1 << k, first_code,
+                                                          1 << (k + 1))
+        boxes.append("drawbox=x=%d:y=0:w=%d:h=%d:color=white:t=fill:enable='%s'" % (
+            k * block, block, row, bit))
+        boxes.append("drawbox=x=%d:y=%d:w=%d:h=%d:color=white:t=fill:enable='1-%s'" % (
+            k * block, row, block, row, bit))
+    return boxes
+
+
+def encode_chapter(path, seconds, streams, first_frame, chapter, episode):
+    """One chapter's MPEG-2 program stream, its sound ending with its last
+    whole frame so that the next chapter follows without overlap."""
+    size = streams.get("size", "720x576")
+    width, height = (int(v) for v in size.split("x"))
+    level = grey_level(episode or chapter)
+    video = ["color=c=0x%02x%02x%02x:size=%s:rate=25:duration=%g" % (level, level, level, size,
+                                                                       seconds)]
+    if streams.get("picture") == "grain":
+        video.append("noise=alls=20:allf=t")
+    label = ("E%d C%02d" % (episode, chapter)) if episode else "C%02d" % chapter
+    video += figure_boxes(label, width, height)
+    video += code_boxes(frame_code(first_frame, chapter, episode), width, height)
+    kbits = streams.get("kbits", (2000, None))
+    cmd = ["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", ",".join(video)]
+    audio = streams["audio"]
+    for a in audio:
+        samples = int(round(seconds * 48000))
+        samples -= samples % AUDIO_FRAME[a.codec]
+        cmd += ["-f", "lavfi", "-i", "aevalsrc=exprs=if(lt(t\\,%g)\\,0\\,0.5*sin(2*PI*%d*t)):"
+                "s=48000:d=%g,atrim=end_sample=%d,aformat=channel_layouts=%s" % (
+                    TONE_GAP, chapter_tone(episode), seconds, samples, LAYOUTS[a.channels])]
+    cmd += ["-map", "0:v", "-target", "pal-dvd", "-s", size, "-b:v", "%dk" % kbits[0],
+            "-aspect", streams.get("aspect", "4:3")]
+    # dvdauthor joins a GOP under 0.4 s to the next one in a VOBU of both, and
+    # a chapter's cell would then start inside the chapter before: the last
+    # GOP of a chapter gets a whole GOP's frames.
+    frames = int(round(seconds * 25))
+    if frames > GOP and 0 < frames % GOP < 10:
+        cmd += ["-force_key_frames", "%g" % ((frames - GOP) / 25.0)]
+    for i, a in enumerate(audio):
+        cmd += ["-map", "%d:a" % (i + 1), "-c:a:%d" % i, CODECS[a.codec], "-ac:a:%d" % i,
+                str(a.channels), "-b:a:%d" % i, "%dk" % (kbits[1] or 192)]
+    check_call(cmd + [path])
+
+
+def seconds_mark(seconds):
+    centis = int(round(seconds * 100))
+    return "%d:%02d:%02d.%02d" % (centis // 360000, centis // 6000 % 60, centis // 100 % 60,
+                                  centis % 100)
+
+
+def author_coded(dest, disc, video_format="PAL", work=None):
+    """A VIDEO_TS folder of one title, one <vob> for each of disc["vobs"]
+    (the chapters' seconds), made of chapters encoded on their own."""
+    if video_format != "PAL" or any(a.codec != "mp2" for a in disc["audio"]):
+        sys.exit("coded titles are PAL with MPEG sound")
+    work = work or dest + "-work"
+    os.makedirs(work, exist_ok=True)
+    chapters, frame, number = [], 0, 0
+    for v, seconds in enumerate(disc["vobs"]):
+        for s in seconds:
+            number += 1
+            path = os.path.join(work, "vob%d-chapter%d.mpg" % (v + 1, number))
+            chapters.append((v, path, s, frame, number))
+            frame += int(round(s * 25))
+    if number >= 1 << CHAPTER_BITS or frame >= 1 << FRAME_BITS or \
+            len(disc["vobs"]) >= 1 << EPISODE_BITS:
+        sys.exit("the title is too long for the frames' code")
+    with concurrent.futures.ThreadPoolExecutor(8) as pool:
+        list(pool.map(lambda c: encode_chapter(c[1], c[2], disc, c[3], c[4],
+                                               c[0] + 1 if disc["episodes"] else 0), chapters))
+    vobs = []
+    for v, seconds in enumerate(disc["vobs"]):
+        listing = os.path.join(work, "vob%d.txt" % (v + 1))
+        with open(listing, "w") as f:
+            f.write("".join("file '%s'\nduration %g\n" % (os.path.abspath(path), s)
+                            for c, path, s, _, _ in chapters if c == v))
+        vob = os.path.join(work, "vob%d.mpg" % (v + 1))
+        check_call(["ffmpeg", "-v", "error", "-y", "-f", "concat", "-safe", "0", "-i", listing,
+                    "-map", "0:v", "-map", "0:a", "-c", "copy", "-f", "dvd", "-muxrate", "10080k",
+                    "-packetsize", "2048", vob])
+        marks = [sum(seconds[:c]) for c in range(len(seconds))]
+        vobs.append('<vob file="%s" chapters="%s"/>' % (vob, ",".join(map(seconds_mark, marks))))
+    xml = ['<dvdauthor dest="%s"><vmgm/><titleset><titles><video format="pal" aspect="%s"/>'
+           % (dest, disc.get("aspect", "4:3"))]
+    xml += ['<audio lang="%s"/>' % a.lang if a.lang else "<audio/>" for a in disc["audio"]]
+    xml.append("<pgc>%s</pgc></titles></titleset></dvdauthor>" % "".join(vobs))
+    xml_path = os.path.join(work, "dvd.xml")
+    with open(xml_path, "w") as f:
+        f.write("".join(xml))
+    check_call(["dvdauthor", "-x", xml_path], env=dict(os.environ, VIDEO_FORMAT="PAL"))
+    folder = os.path.join(dest, "VIDEO_TS")
+    if disc.get("size") in HALF_SIZES:
+        mark_half_size(folder, 1)
+    return folder
+
+
+DISCS.update(CODED)
+AUTHORS = {name: author_coded for name in CODED}
+__doc__ += """
+    python3 discs.py chapters5 DEST     a title of five chapters, one VOB
+    python3 discs.py chapters12 DEST    a title of twelve long chapters, one VOB
+    python3 discs.py episodes-in-title DEST
+                                        six episodes in one title, a VOB each
+    python3 discs.py episodes-in-title-short DEST
+                                        the same with episodes of seconds
+    (each frame names its title frame, chapter and episode: see CODE_BITS)
+"""
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] in DISCS:
         dest = sys.argv[2]
         shutil.rmtree(dest, ignore_errors=True)
         shutil.rmtree(dest + "-work", ignore_errors=True)
-        print(author(dest, DISCS[sys.argv[1]], STANDARDS.get(sys.argv[1], "PAL")))
+        make = AUTHORS.get(sys.argv[1], author)
+        print(make(dest, DISCS[sys.argv[1]], STANDARDS.get(sys.argv[1], "PAL")))
         shutil.rmtree(dest + "-work")
         return 0
     sys.exit(__doc__)
