@@ -135,13 +135,25 @@ void FormatEpisodesItem(const DiscInfo* disc, int count, const DiscWords& words,
                         size_t cap)
 {
     CopyText(out, cap, "");
-    if (disc == NULL || !disc->Read || disc->EpisodeCount < 2)
+    if (disc == NULL || !disc->Read)
         return;
-    if (count > disc->EpisodeCount)
-        count = disc->EpisodeCount;
+    // A series in one title numbers its episodes from 1.
+    unsigned char numbers[kMaxChainChapters];
+    const unsigned char* episodes = disc->Episodes;
+    int total = disc->EpisodeCount;
+    if (total < 2 && disc->ChapterEpisodeCount >= 2 && disc->ChapterEpisodeCount <= kMaxChainChapters) {
+        total = disc->ChapterEpisodeCount;
+        for (int i = 0; i < total; ++i)
+            numbers[i] = static_cast<unsigned char>(i + 1);
+        episodes = numbers;
+    }
+    if (total < 2 || total > kMaxChainChapters)
+        return;
+    if (count > total)
+        count = total;
     AppendText(out, cap, words.Episodes);
     AppendText(out, cap, " ");
-    AppendNumbers(disc->Episodes, count, ", ", out, cap);
+    AppendNumbers(episodes, count, ", ", out, cap);
 }
 
 const DiscTitleSet* StreamsOfTitle(const DiscInfo* disc, int titleNumber)

@@ -39,7 +39,8 @@ void FormatTitleItem(const DiscInfo* disc, int number, const DiscWords& words, c
                      size_t cap);
 // The title list's last item on a disc with episodes: "Episodes 2-5" (runs
 // of three and more as ranges, "Episodes 2, 4, 7" otherwise) for the first
-// count of them; empty where there are none.
+// count of them, a series in one title's "Episodes 1-6"; empty where there
+// are none.
 void FormatEpisodesItem(const DiscInfo* disc, int count, const DiscWords& words, char* out,
                         size_t cap);
 // The title set whose streams the audio and subtitle lists name: that of

@@ -356,15 +356,52 @@ void SetEpisodes(DiscInfo* info, int minSeconds)
     }
 }
 
+bool ChapterEpisodeCells(const DiscInfo* info, int index, int* first, int* end)
+{
+    const int number = info->ChapterEpisodeTitle;
+    if (number < 1 || number > TitlesOf(info) || index < 0 || index >= info->ChapterEpisodeCount ||
+        index >= kMaxChainChapters)
+        return false;
+    const DiscTitle& title = info->Titles[number - 1];
+    const DiscChapterRun& run = info->ChapterEpisodes[index];
+    const int from = run.FirstChapter - 1, to = from + run.Chapters;
+    if (from < 0 || run.Chapters < 1 || to > title.ChainChapters || title.ChainChapters > kMaxChainChapters)
+        return false;
+    *first = title.ChapterCells[from];
+    *end = to < title.ChainChapters ? title.ChapterCells[to] : title.CellCount;
+    return *first < *end && *end <= title.CellCount && title.CellCount <= kMaxTitleCells;
+}
+
+namespace {
+
+// Episode index's length of either kind; -1 where it has none.
+int EpisodeLength(const DiscInfo* info, int index)
+{
+    if (info->ChapterEpisodeCount > 0) {
+        int first = 0, end = 0;
+        if (!ChapterEpisodeCells(info, index, &first, &end))
+            return -1;
+        long long sum = 0;
+        for (int k = first; k < end; ++k)
+            sum += info->Titles[info->ChapterEpisodeTitle - 1].Cells[k].Milliseconds;
+        return sum > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(sum);
+    }
+    const int number = info->Episodes[index];
+    return number < 1 || number > TitlesOf(info) ? -1 : info->Titles[number - 1].Milliseconds;
+}
+
+}  // namespace
+
 int EpisodeMilliseconds(const DiscInfo* info)
 {
-    int lengths[kMaxDiscTitles];
+    int lengths[kMaxChainChapters];
     int count = 0;
-    for (int i = 0; i < info->EpisodeCount && i < kMaxDiscTitles; ++i) {
-        const int number = info->Episodes[i];
-        if (number < 1 || number > TitlesOf(info))
+    const bool inTitle = info->ChapterEpisodeCount > 0;
+    const int episodes = inTitle ? info->ChapterEpisodeCount : info->EpisodeCount;
+    for (int i = 0; i < episodes && i < (inTitle ? kMaxChainChapters : kMaxDiscTitles); ++i) {
+        const int length = EpisodeLength(info, i);
+        if (length < 0)
             continue;
-        const int length = info->Titles[number - 1].Milliseconds;
         int at = count++;
         while (at > 0 && lengths[at - 1] > length) {
             lengths[at] = lengths[at - 1];

@@ -49,5 +49,11 @@ int FindChapterEpisodes(const DiscInfo* info, int minSeconds, int* count, DiscCh
 // has none, those of one title (FindChapterEpisodes).
 void SetEpisodes(DiscInfo* info, int minSeconds);
 
-// The length an episode of the group is said to have: its median, in ms.
+// The cells of episode index (from 0) of the series in one title: from
+// *first to before *end, indexes into the Cells of info's
+// ChapterEpisodeTitle; false where there is no such episode.
+bool ChapterEpisodeCells(const DiscInfo* info, int index, int* first, int* end);
+
+// The length an episode of the group is said to have, of either kind: their
+// median, in ms (a series in one title by its cells' playback times).
 int EpisodeMilliseconds(const DiscInfo* info);

@@ -33,30 +33,131 @@ const DiscInfo* SourceDisc(const PlanInputs& in, const DiscInfo* disc)
     return disc;
 }
 
+bool HasChapterEpisodes(const DiscInfo* disc)
+{
+    return disc->EpisodeCount < 2 && disc->ChapterEpisodeCount >= 2 &&
+           KnownTitle(disc, disc->ChapterEpisodeTitle) != NULL;
+}
+
+// The disc, where it has episodes: titles of their own, or a series in one
+// title.
 const DiscInfo* WithEpisodes(const DiscInfo* disc)
 {
-    return disc != NULL && disc->EpisodeCount >= 2 ? disc : NULL;
+    return disc != NULL && (disc->EpisodeCount >= 2 || HasChapterEpisodes(disc)) ? disc : NULL;
+}
+
+// How many episodes of either kind the disc has; 0 without a disc.
+int EpisodeTotal(const DiscInfo* disc)
+{
+    if (disc == NULL)
+        return 0;
+    return HasChapterEpisodes(disc) ? disc->ChapterEpisodeCount : disc->EpisodeCount;
 }
 
 int FollowedTitle(const PlanInputs& in, const DiscInfo* disc)
 {
     if (in.TitleInt == kEpisodesIndex) {
         const DiscInfo* episodes = WithEpisodes(disc);
-        return episodes != NULL ? episodes->Episodes[0] : 0;
+        if (episodes == NULL)
+            return 0;
+        return HasChapterEpisodes(episodes) ? episodes->ChapterEpisodeTitle : episodes->Episodes[0];
     }
     return in.TitleInt - 1;
 }
 
-// The episodes' items, each ending before its title's end in the MP4 methods.
-int EpisodeItems(const DiscInfo* disc, EpisodeItem* items)
+// The sectors of a title's cells before cell end, as VLC counts a title's
+// time: by the sectors it has read of all its cells'.
+unsigned long long SectorsBefore(const DiscTitle& title, int end)
 {
+    unsigned long long sectors = 0;
+    for (int k = 0; k < end && k < title.CellCount; ++k) {
+        if (title.Cells[k].Last >= title.Cells[k].First)
+            sectors += title.Cells[k].Last - title.Cells[k].First + 1ull;
+    }
+    return sectors;
+}
+
+// Where VLC's time of the title reaches cell end, less a hair, so that no
+// frame of the cell's own is read: ms from the title's start.
+int StopBeforeCell(const DiscTitle& title, int end)
+{
+    const unsigned long long all = SectorsBefore(title, title.CellCount);
+    if (all == 0)
+        return 0;
+    const long long stop =
+        static_cast<long long>(title.Milliseconds * static_cast<double>(SectorsBefore(title, end)) /
+                               static_cast<double>(all)) - 20;
+    return stop > 0 ? static_cast<int>(stop) : 0;
+}
+
+// Where cells first to end lie in the title's time as VLC counts it, in
+// ten-thousandths.
+void PositionsOfCells(const DiscTitle& title, int first, int end, PlanItem* item)
+{
+    const double all = static_cast<double>(SectorsBefore(title, title.CellCount));
+    item->PositionFrom = all > 0 ? static_cast<int>(10000 * SectorsBefore(title, first) / all) : 0;
+    item->PositionTo = all > 0 ? static_cast<int>(10000 * SectorsBefore(title, end) / all) : 10000;
+}
+
+int CellsMilliseconds(const DiscTitle& title, int first, int end)
+{
+    long long sum = 0;
+    for (int k = first; k < end && k < title.CellCount; ++k)
+        sum += title.Cells[k].Milliseconds;
+    return sum > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(sum);
+}
+
+// The episodes of a series in one title, each from its first chapter to
+// just before the next episode's first cell; the last one, as a whole
+// title, ends where the MP4 methods end its title.
+int ChapterEpisodeItems(const DiscInfo* disc, EpisodeItem* items, PlanItem* planned)
+{
+    const DiscTitle& title = disc->Titles[disc->ChapterEpisodeTitle - 1];
+    int count = 0;
+    for (int e = 0; e < disc->ChapterEpisodeCount && count < kMaxDiscTitles; ++e) {
+        int first = 0, end = 0;
+        if (!ChapterEpisodeCells(disc, e, &first, &end))
+            continue;
+        EpisodeItem& item = items[count];
+        item.Title = disc->ChapterEpisodeTitle;
+        item.Chapter = disc->ChapterEpisodes[e].FirstChapter;
+        item.Number = e + 1;
+        item.EndsInside = end < title.CellCount;
+        item.StopMilliseconds = item.EndsInside ? StopBeforeCell(title, end)
+                                                : TitleStopMilliseconds(disc, item.Title);
+        if (planned != NULL) {
+            planned[count].Milliseconds = CellsMilliseconds(title, first, end);
+            planned[count].FirstCell = first;
+            planned[count].EndCell = end;
+            PositionsOfCells(title, first, end, &planned[count]);
+        }
+        ++count;
+    }
+    return count;
+}
+
+// The episodes' items, each ending before its title's end in the MP4
+// methods; their lengths and cells into planned, where not NULL.
+int EpisodeItems(const DiscInfo* disc, EpisodeItem* items, PlanItem* planned)
+{
+    if (HasChapterEpisodes(disc))
+        return ChapterEpisodeItems(disc, items, planned);
     int count = 0;
     for (int i = 0; i < disc->EpisodeCount && i < kMaxDiscTitles; ++i) {
         const int title = disc->Episodes[i];
-        if (KnownTitle(disc, title) == NULL)
+        const DiscTitle* known = KnownTitle(disc, title);
+        if (known == NULL)
             continue;
+        items[count] = EpisodeItem();
         items[count].Title = title;
         items[count].StopMilliseconds = TitleStopMilliseconds(disc, title);
+        if (planned != NULL) {
+            planned[count].Milliseconds = known->Milliseconds;
+            planned[count].FirstCell = 0;
+            planned[count].EndCell = known->CellCount;
+            planned[count].PositionFrom = 0;
+            planned[count].PositionTo = 10000;
+        }
         ++count;
     }
     return count;
@@ -103,7 +204,7 @@ MethodInputs CompositionInputs(const PlanInputs& in, const Plan& plan)
 int ComposeEpisodes(const MethodInputs& composed, const Plan& plan, char* text, size_t cap)
 {
     EpisodeItem items[kMaxDiscTitles];
-    const int count = EpisodeItems(plan.Disc, items);
+    const int count = EpisodeItems(plan.Disc, items, NULL);
     char folder[kPathTextCap];
     FolderOfPath(plan.OutputFile, folder, sizeof folder);
     return ComposeEpisodesText(plan.Method, composed, folder, plan.Label, items, count, text, cap);
@@ -115,7 +216,7 @@ void ComposeText(const PlanInputs& in, Plan* plan)
     const DiscInfo* episodes = WithEpisodes(plan->Disc);
     if (plan->Method < 0 || plan->Method >= kMethodCount) {
         // Before a method is chosen there is no text to fit.
-        plan->OfferedEpisodes = episodes != NULL ? episodes->EpisodeCount : 0;
+        plan->OfferedEpisodes = EpisodeTotal(episodes);
         return;
     }
     ComposeOutputFile(in, plan->OutputFile, sizeof plan->OutputFile);
@@ -140,12 +241,13 @@ void PlanItems(Plan* plan)
     if (!plan->EpisodesChosen || plan->Method < 0 || plan->Method >= kMethodCount)
         return;
     EpisodeItem items[kMaxDiscTitles];
-    const int count = EpisodeItems(plan->Disc, items);
+    const int count = EpisodeItems(plan->Disc, items, plan->Items);
     for (int i = 0; i < count && i < plan->OfferedEpisodes; ++i) {
         PlanItem& item = plan->Items[i];
         item.Title = items[i].Title;
+        item.Chapter = items[i].Chapter;
+        item.Number = items[i].Number > 0 ? items[i].Number : items[i].Title;
         item.StopMilliseconds = items[i].StopMilliseconds;
-        item.Milliseconds = plan->Disc->Titles[item.Title - 1].Milliseconds;
         plan->ItemCount = i + 1;
     }
 }
@@ -154,12 +256,16 @@ void PlanItems(Plan* plan)
 // item offers where they do not all fit the Parameters box.
 void AppendEpisodes(const PlanInputs& in, const DiscInfo& disc, int offered, char* out, size_t cap)
 {
-    AppendFormattedInt(out, cap, Say(in, ", %i episodes of ", ", %i Folgen zu "), disc.EpisodeCount);
+    const bool inTitle = HasChapterEpisodes(&disc);
+    const int count = EpisodeTotal(&disc);
+    AppendFormattedInt(out, cap, Say(in, ", %i episodes of ", ", %i Folgen zu "), count);
     char length[32];
     FormatMinutes(EpisodeMilliseconds(&disc) / 1000, length, sizeof length);
     AppendText(out, cap, length);
+    if (inTitle)
+        AppendFormattedInt(out, cap, Say(in, " in title %i", " in Titel %i"), disc.ChapterEpisodeTitle);
     // The German is shortened where it says more, to fit the status line.
-    if (offered < disc.EpisodeCount) {
+    if (offered < count) {
         AppendFormattedInt(out, cap, Say(in, ", %i fit", ", %i passen"), offered);
         AppendText(out, cap, Say(in, " (last item under Title)", " (letzter Titel-Eintrag)"));
         return;
@@ -177,7 +283,7 @@ void ComposeStatus(const PlanInputs& in, const Plan& plan, char* out, size_t cap
     AppendText(out, cap, plan.Drive);
     AppendFormattedInt(out, cap, " %i", disc->TitleCount);
     AppendText(out, cap, Say(in, disc->TitleCount == 1 ? " title" : " titles", " Titel"));
-    if (disc->EpisodeCount >= 2) {
+    if (WithEpisodes(disc) != NULL) {
         AppendEpisodes(in, *disc, plan.OfferedEpisodes, out, cap);
         return;
     }
@@ -210,6 +316,50 @@ int DiscPalMode(const Plan& plan)
     if (set == NULL || set->Standard == kStandardUnknown)
         return -1;
     return set->Standard == kStandardPal ? 1 : 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The chapters of cells first to before end of the title, from the file's
+// start: each chapter entering there at the playback time of the cells
+// before it. VLC holds an MP4's first frame for two frame times, so each
+// later chapter's first frame shows a frame later.
+int AppendChapters(Plan* plan, const DiscTitle& title, int first, int end)
+{
+    const int frame = title.TitleSet >= 1 && title.TitleSet <= kMaxTitleSets &&
+                              plan->Disc->TitleSets[title.TitleSet - 1].Standard == kStandardNtsc
+                          ? 33
+                          : 40;
+    int added = 0;
+    for (int c = 0; c < title.ChainChapters && c < kMaxChainChapters; ++c) {
+        const int entry = title.ChapterCells[c];
+        if (entry < first || entry >= end || plan->ChapterTimeCount == kPlanChapterTimes)
+            continue;
+        const int start = CellsMilliseconds(title, first, entry);
+        plan->ChapterTimes[plan->ChapterTimeCount++] =
+            static_cast<unsigned long>(added == 0 ? start : start + frame);
+        ++added;
+    }
+    return added;
+}
+
+// Every MP4 of a title of a read disc gets its chapters.
+void PlanChapterTimes(const PlanInputs& in, Plan* plan)
+{
+    plan->ChapterTimeCount = 0;
+    for (int i = 0; i < plan->ItemCount; ++i) {
+        PlanItem& item = plan->Items[i];
+        item.FirstChapter = plan->ChapterTimeCount;
+        item.ChapterCount = 0;
+        const DiscTitle* title = KnownTitle(plan->Disc, item.Title);
+        if (PlanWritesMp4(*plan) && title != NULL)
+            item.ChapterCount = AppendChapters(plan, *title, item.FirstCell, item.EndCell);
+    }
+    const DiscTitle* single = KnownTitle(plan->Disc, in.TitleInt - 1);
+    if (plan->ItemCount == 0 && PlanWritesMp4(*plan) && single != NULL)
+        AppendChapters(plan, *single, 0, single->CellCount);
 }
 
 }  // namespace
@@ -249,6 +399,7 @@ void MakePlan(const PlanInputs& in, const DiscInfo* disc, Plan* plan)
     CopyText(plan->Label, sizeof plan->Label, in.Label);
     ComposeText(in, plan);
     PlanItems(plan);
+    PlanChapterTimes(in, plan);
     FormatEpisodesItem(WithEpisodes(plan->Disc), plan->OfferedEpisodes, PlanWords(in.German),
                        plan->EpisodesItem, sizeof plan->EpisodesItem);
     ComposeStatus(in, *plan, plan->Status, sizeof plan->Status);
@@ -257,6 +408,12 @@ void MakePlan(const PlanInputs& in, const DiscInfo* disc, Plan* plan)
     const int playTitle = in.TitleInt == kEpisodesIndex ? plan->FollowedTitle + 1 : in.TitleInt;
     ComposePlaySource(in.VideoFile, plan->Drive, playTitle, plan->PlaySource,
                       sizeof plan->PlaySource);
+    if (plan->EpisodesChosen && HasChapterEpisodes(plan->Disc)) {
+        ComposeChapterLocation(plan->Drive, plan->FollowedTitle,
+                               plan->Disc->ChapterEpisodes[0].FirstChapter, false, plan->PlaySource,
+                               sizeof plan->PlaySource);
+        AppendText(plan->PlaySource, sizeof plan->PlaySource, " ");
+    }
 }
 
 int PlanOutputCount(const Plan& plan)
@@ -276,16 +433,22 @@ void PlanOutputPath(const Plan& plan, int index, char* out, size_t cap)
         return;
     char folder[kPathTextCap];
     FolderOfPath(plan.OutputFile, folder, sizeof folder);
-    EpisodeOutputPath(plan.Method, folder, plan.Label, plan.Items[index].Title, out, cap);
+    EpisodeOutputPath(plan.Method, folder, plan.Label, plan.Items[index].Number, out, cap);
 }
 
-int PlanItemOfTitle(const Plan& plan, int vlcTitle)
+int PlanItemPlayed(const Plan& plan, int vlcTitle, int percent)
 {
+    int played = -1;
     for (int i = 0; i < plan.ItemCount && plan.ItemCount > 1; ++i) {
-        if (plan.Items[i].Title == vlcTitle + 1)
-            return i;
+        const PlanItem& item = plan.Items[i];
+        // The episodes of one title tell each other apart by where VLC is in it.
+        if (item.Title == vlcTitle + 1 &&
+            (item.Chapter == 0 || (percent != kNoPercent && 100 * percent >= item.PositionFrom)))
+            played = i;
+        if (played >= 0 && item.Chapter == 0)
+            break;
     }
-    return -1;
+    return played;
 }
 
 int PlanPercent(const Plan& plan, int item, int itemPercent)
@@ -293,10 +456,30 @@ int PlanPercent(const Plan& plan, int item, int itemPercent)
     int lengths[kMaxDiscTitles];
     for (int i = 0; i < plan.ItemCount; ++i)
         lengths[i] = plan.Items[i].Milliseconds;
+    // An episode inside a title runs over its stretch of VLC's position.
+    if (item >= 0 && item < plan.ItemCount && itemPercent != kNoPercent) {
+        const PlanItem& played = plan.Items[item];
+        const int span = played.PositionTo - played.PositionFrom;
+        if (span > 0) {
+            const int within = (100 * itemPercent - played.PositionFrom) * 100 / span;
+            itemPercent = within < 0 ? 0 : within > 100 ? 100 : within;
+        }
+    }
     return SetPercent(lengths, plan.ItemCount, item, itemPercent);
 }
 
 bool PlanWritesMp4(const Plan& plan)
 {
     return plan.Method == 2 || plan.Method == 3;
+}
+
+int PlanChapters(const Plan& plan, int index, const unsigned long** times)
+{
+    *times = plan.ChapterTimes;
+    if (plan.ItemCount == 0)
+        return index == 0 ? plan.ChapterTimeCount : 0;
+    if (index < 0 || index >= plan.ItemCount)
+        return 0;
+    *times = plan.ChapterTimes + plan.Items[index].FirstChapter;
+    return plan.Items[index].ChapterCount;
 }

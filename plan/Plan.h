@@ -14,7 +14,9 @@ enum {
     // series' episodes and is saved as TitleInt.
     kEpisodesIndex = 66,
     // The method's text, and what the option edits may make of it.
-    kPlanTextCap = kWorkTextCap
+    kPlanTextCap = kWorkTextCap,
+    // All chapters of a run; an item beyond them gets fewer.
+    kPlanChapterTimes = 1024
 };
 
 // The window's choices, read once per event. Indexes as the lists have them.
@@ -36,11 +38,24 @@ struct PlanInputs {
     bool German;
 };
 
-// One file of a run of several.
+// One file of a run of several: a title, or an episode of a series in one
+// title from its first chapter on.
 struct PlanItem {
     int Title;             // its number on the disc, from 1
-    int StopMilliseconds;  // where the MP4 methods end it; 0 at its end
+    int Chapter;           // the chapter it starts at, from 1; 0: the whole title
+    int Number;            // what its file is numbered by: the title's, or the episode's
+    int StopMilliseconds;  // where it ends (the MP4 methods at least); 0 at the title's end
     int Milliseconds;      // its length, so that progress counts the set
+    // Its cells (of its title's), from FirstCell to before EndCell, and where
+    // they lie in VLC's position in the title, in ten-thousandths.
+    int FirstCell;
+    int EndCell;
+    int PositionFrom;
+    int PositionTo;
+    // Its MP4's chapters: ChapterCount of the plan's chapter times from
+    // FirstChapter on.
+    int FirstChapter;
+    int ChapterCount;
 };
 
 struct Plan {
@@ -69,6 +84,10 @@ struct Plan {
     char Label[kFileLabelCap];
     int ItemCount;  // 0: one output into OutputFile
     PlanItem Items[kMaxDiscTitles];
+    // The chapters of the MP4 methods' outputs, ms from each file's start:
+    // the items' one after another, or the one output's.
+    int ChapterTimeCount;
+    unsigned long ChapterTimes[kPlanChapterTimes];
     char Text[kPlanTextCap];     // the Parameters text
     char Status[kDiscStatusCap];  // the idle status line: "-", or what the disc holds
     // A chosen title above the disc's last, which VLC would read as the
@@ -88,14 +107,17 @@ void MakePlan(const PlanInputs& in, const DiscInfo* disc, Plan* plan);
 int PlanOutputCount(const Plan& plan);
 // The path of file index (from 0); empty where there is none.
 void PlanOutputPath(const Plan& plan, int index, char* out, size_t cap);
-// The item of a run of several that VLC plays by the title it names (from 0,
-// as its reader counts them); -1 for none.
-int PlanItemOfTitle(const Plan& plan, int vlcTitle);
-// How far the run has come, in percent, when item (from 0) is itemPercent
-// done: the items before it whole. As given for a single output.
+// The item of a run of several that VLC plays, by the title it names (from
+// 0, as its reader counts them) and, of episodes in one title, by its
+// position in it (percent); -1 for none.
+int PlanItemPlayed(const Plan& plan, int vlcTitle, int percent);
+// How far the run has come, in percent, when VLC's position in item (from
+// 0) is itemPercent: the items before it whole. As given for a single output.
 int PlanPercent(const Plan& plan, int item, int itemPercent);
 // The MP4 methods, whose outputs are completed after VLC.
 bool PlanWritesMp4(const Plan& plan);
+// The chapters of output index (from 0): how many, and *times their starts.
+int PlanChapters(const Plan& plan, int index, const unsigned long** times);
 
 // Where the MP4 methods end title number (from 1) of a disc read; 0 at its
 // end, or where the disc does not describe it.

@@ -96,7 +96,7 @@ void ShowProgress(ConvertProgress* progress, int percent, int item)
 // at an item's start).
 int PlayedItem(const ConvertProgress& progress)
 {
-    const int item = PlanItemOfTitle(AppState.Run, statusPoll.Title);
+    const int item = PlanItemPlayed(AppState.Run, statusPoll.Title, statusPoll.Percent);
     return item >= 0 ? item : progress.ShownItem;
 }
 

@@ -58,6 +58,19 @@ void ComposeDvdLocation(const char* driveText, int titleInt, bool titleAlone, ch
     AppendText(out, cap, "\"");
 }
 
+void ComposeChapterLocation(const char* driveText, int title, int chapter, bool titleAlone,
+                            char* out, size_t cap)
+{
+    CopyText(out, cap, "\"dvdsimple:///");
+    AppendText(out, cap, driveText);
+    AppendFormattedInt(out, cap, "#%i:", title);
+    AppendFormattedInt(out, cap, "%i", chapter);
+    if (titleAlone)
+        AppendFormattedInt(out, cap, "-%i:0", title);
+    AppendText(out, cap, "\"");
+}
+
+
 namespace {
 
 void AppendDvdLocation(char* out, size_t cap, const char* driveText, int titleInt, bool titleAlone)
@@ -193,12 +206,15 @@ bool KeepsEveryStream(int method, const MethodInputs& in)
     return method == 0 || (IsMp4Method(method) && !TrackChosen(in));
 }
 
-// The options every item of a text shares.
-void AppendSharedOptions(int method, const MethodInputs& in, char* out, size_t cap)
+// The options every item of a text shares. An item that starts at a
+// chapter once lost its video track without the mux's caching.
+void AppendSharedOptions(int method, const MethodInputs& in, bool chapters, char* out, size_t cap)
 {
     AppendText(out, cap, KeepsEveryStream(method, in) ? kSoutAll : kNoSoutAll);
     if (IsMp4Method(method))
         AppendText(out, cap, kNoX264Lookahead);
+    if (chapters)
+        AppendText(out, cap, "--sout-mux-caching=5000 ");
 }
 
 typedef void (*ChainComposer)(const MethodInputs&, const char*, char*, size_t);
@@ -233,8 +249,15 @@ void ComposeSingle(int method, const MethodInputs& in, char* out, size_t cap)
 void AppendEpisodeItem(int method, const MethodInputs& in, const EpisodeItem& item,
                        const char* outputFile, char* out, size_t cap)
 {
-    AppendDvdLocation(out, cap, in.DriveText, item.Title + 1, true);
-    if (IsMp4Method(method))
+    if (item.Chapter > 0) {
+        char location[kDvdLocationCap];
+        ComposeChapterLocation(in.DriveText, item.Title, item.Chapter, true, location, sizeof location);
+        AppendText(out, cap, location);
+        AppendText(out, cap, " ");
+    } else {
+        AppendDvdLocation(out, cap, in.DriveText, item.Title + 1, true);
+    }
+    if (IsMp4Method(method) || item.EndsInside)
         AppendStopTime(out, cap, item.StopMilliseconds);
     if (method != 0)
         AppendTrackOptions(out, cap, in);
@@ -252,21 +275,26 @@ int ComposeEpisodesText(int method, const MethodInputs& in, const char* folder, 
         return 0;
     const char kEnd[] = "vlc://quit";
     CopyText(out, cap, "-vvv ");
-    AppendSharedOptions(method, in, out, cap);
+    bool chapters = false;
+    for (int i = 0; i < count; ++i)
+        chapters |= items[i].Chapter > 0;
+    AppendSharedOptions(method, in, chapters, out, cap);
     int fitting = 0;
     for (; fitting < count; ++fitting) {
+        const EpisodeItem& item = items[fitting];
         char path[kPathTextCap];
-        if (!EpisodeOutputPath(method, folder, label, items[fitting].Title, path, sizeof path))
+        if (!EpisodeOutputPath(method, folder, label, item.Number > 0 ? item.Number : item.Title,
+                               path, sizeof path))
             break;
-        char item[kMethodTextCap];
-        CopyText(item, sizeof item, "");
-        AppendEpisodeItem(method, in, items[fitting], path, item, sizeof item);
-        const size_t itemLength = strlen(item);
+        char text[kMethodTextCap];
+        CopyText(text, sizeof text, "");
+        AppendEpisodeItem(method, in, item, path, text, sizeof text);
+        const size_t itemLength = strlen(text);
         const size_t room = kItemEditRoom * static_cast<size_t>(fitting + 1);
         // An item at the item buffer's end may have been cut.
-        if (itemLength + 1 >= sizeof item || strlen(out) + itemLength + sizeof kEnd + room > cap)
+        if (itemLength + 1 >= sizeof text || strlen(out) + itemLength + sizeof kEnd + room > cap)
             break;
-        AppendText(out, cap, item);
+        AppendText(out, cap, text);
     }
     if (fitting == 0) {
         CopyText(out, cap, "");

@@ -46,10 +46,17 @@ struct MethodInputs {
 int Mp4StopMilliseconds(int titleMilliseconds, unsigned firstSector, unsigned lastVobu,
                         unsigned lastSector);
 
-// One title of several converted in one run, each into its own file.
+// One title of several converted in one run, each into its own file, or
+// an episode of a series in one title, from its first chapter on.
 struct EpisodeItem {
     int Title;  // its number on the disc, from 1
+    // Where the MP4 methods end it, in ms from its title's start; 0: at the
+    // title's end.
     int StopMilliseconds;
+    int Chapter = 0;  // the chapter it starts at, from 1; 0: the title's start
+    int Number = 0;   // what its file is numbered by; 0: its title's number
+    // It ends inside its title: every method stops it at StopMilliseconds.
+    bool EndsInside = false;
 };
 
 enum {
@@ -72,6 +79,10 @@ void ComposePlaySource(const char* videoFile, const char* driveText, int titleIn
 // titleInt - 1, alone (titleAlone, as the conversions read it) or with the
 // titles after it (as Play does).
 void ComposeDvdLocation(const char* driveText, int titleInt, bool titleAlone, char* out, size_t cap);
+// The same from chapter (from 1) of title (from 1) on: to the title's end
+// (titleAlone), or on into the titles after it.
+void ComposeChapterLocation(const char* driveText, int title, int chapter, bool titleAlone,
+                            char* out, size_t cap);
 // The method's output path before environment expansion; false (and an empty
 // text) for a method outside 0 to 4.
 bool ComposeOutputTemplate(int method, int audioInt, char* out, size_t cap);
@@ -80,8 +91,9 @@ bool ComposeMethodText(int method, const MethodInputs& in, char* out, size_t cap
 // The method's text for several titles of the DVD in in.DriveText, one item
 // each with its own chain and destination (EpisodeOutputPath), the options
 // they share once ahead of them: as many of the first items as fit cap whole
-// with kItemEditRoom for each; how many. 0 (and an empty text) for a method
-// outside 0 to 4. in.TitleInt, OutputFile and StopMilliseconds are not read.
+// with kItemEditRoom for each; how many. An item that starts at a chapter
+// reads from that chapter on. 0 (and an empty text) for a method outside 0
+// to 4. in.TitleInt, OutputFile and StopMilliseconds are not read.
 int ComposeEpisodesText(int method, const MethodInputs& in, const char* folder, const char* label,
                         const EpisodeItem* items, int count, char* out, size_t cap);
 // A volume label as a file name's start: every character a Windows file name

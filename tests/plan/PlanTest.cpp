@@ -7,26 +7,32 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tests/dvdinfo/FakeDisc.h"
+#include "dvdinfo/TitleKinds.h"
 #include "plan/Plan.h"
 #include "plan/Reports.h"
 #include "vlccmd/RunStatus.h"
 
 namespace {
 
+// The disc as read; a series of seconds (episodes-in-title) with the
+// episodes' minimum lowered, as for the tests' short discs.
 const DiscInfo& AuthoredDisc(const char* name)
 {
-    static DiscInfo series, film;
-    DiscInfo& info = strcmp(name, "series") == 0 ? series : film;
+    static std::map<std::string, DiscInfo> read;
+    DiscInfo& info = read[name];
     if (!info.Read) {
         const char* build = getenv("TESMORA_BUILD");
         FakeDisc disc;
         EXPECT_TRUE(LoadDiscFolder(std::string(build ? build : ".") + "/dvdinfo-discs/" + name, &disc));
         info = ReadChecked(&disc);
+        if (strcmp(name, "episodes-in-title") == 0)
+            SetEpisodes(&info, 10);
     }
     return info;
 }
@@ -191,6 +197,74 @@ TEST(Plan, TheEpisodesOfferedAreThoseWhoseTextsFit)
     EXPECT_EQ(0, plan.ItemCount);
 }
 
+std::vector<unsigned long> Chapters(const Plan& plan, int index)
+{
+    const unsigned long* times = NULL;
+    const int count = PlanChapters(plan, index, &times);
+    return std::vector<unsigned long>(times, times + count);
+}
+
+// A series in one title: an item for each episode from its first chapter
+// on, stopped where VLC's time reaches the next episode's first cell, with
+// the episode's own chapters from 0; the last one ends as the title does.
+TEST(Plan, ASeriesInOneTitleConvertsEpisodeByEpisode)
+{
+    PlanInputs in = Inputs();
+    in.TitleInt = kEpisodesIndex;
+    in.Label = "EITS";
+    static Plan plan;
+    MakePlan(in, &AuthoredDisc("episodes-in-title"), &plan);
+    ASSERT_EQ(6, plan.ItemCount);
+    EXPECT_EQ(1, plan.FollowedTitle);
+    EXPECT_STREQ("Episodes 1-6", plan.EpisodesItem);
+    EXPECT_STREQ("DVD in D: 2 titles, 6 episodes of 0:00 in title 1 (last item under Title)",
+                 plan.Status);
+    EXPECT_STREQ("\"dvdsimple:///D:#1:1\" ", plan.PlaySource);
+    const int chapters[] = {1, 3, 6, 8, 11, 13};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(1, plan.Items[i].Title);
+        EXPECT_EQ(chapters[i], plan.Items[i].Chapter);
+        EXPECT_EQ(i + 1, plan.Items[i].Number);
+    }
+    // 80 s over 515 sectors: episode 1's 77 sectors end at 11.961 s.
+    EXPECT_EQ(11941, plan.Items[0].StopMilliseconds);
+    EXPECT_EQ(80000 * 511 / 515 - 20, plan.Items[5].StopMilliseconds);
+    EXPECT_NE(nullptr, strstr(plan.Text, "-vvv --sout-all --sout-x264-lookahead=0 --sout-mux-caching=5000 "
+                                        "\"dvdsimple:///D:#1:1-1:0\" :stop-time=11.941 :sout="));
+    EXPECT_NE(nullptr, strstr(plan.Text, "\"dvdsimple:///D:#1:13-1:0\" :stop-time=79.358 :sout="));
+    EXPECT_EQ("C:\\Users\\user\\Desktop\\EITS-06.mp4", OutputPaths(plan)[5]);
+    // Each chapter's first frame shows a frame after the cells before it.
+    EXPECT_EQ((std::vector<unsigned long>{0, 6040}), Chapters(plan, 0));
+    EXPECT_EQ((std::vector<unsigned long>{0, 4240, 9640}), Chapters(plan, 1));
+    // VLC's position in the title tells the item, and how far it is.
+    EXPECT_EQ(0, PlanItemPlayed(plan, 0, 10));
+    EXPECT_EQ(1, PlanItemPlayed(plan, 0, 16));
+    EXPECT_EQ(5, PlanItemPlayed(plan, 0, 99));
+    EXPECT_EQ(15, PlanPercent(plan, 1, 15));  // episode 1's 12 s of 80 whole
+
+    // The MPEG-2 ends each episode there too, but the last, at the title's end.
+    in.Method = 1;
+    MakePlan(in, &AuthoredDisc("episodes-in-title"), &plan);
+    EXPECT_NE(nullptr, strstr(plan.Text, "\"dvdsimple:///D:#1:1-1:0\" :stop-time=11.941 :sout="));
+    EXPECT_NE(nullptr, strstr(plan.Text, "\"dvdsimple:///D:#1:13-1:0\" :sout="));
+    EXPECT_TRUE(Chapters(plan, 0).empty());
+}
+
+// A film's title carries its chapters; a file, and the other methods, none.
+TEST(Plan, TheMp4OfATitleCarriesItsChapters)
+{
+    PlanInputs in = Inputs();
+    in.TitleInt = 2;
+    static Plan plan;
+    MakePlan(in, &AuthoredDisc("chapters5"), &plan);
+    EXPECT_EQ(5u, Chapters(plan, 0).size());
+    EXPECT_EQ(0u, Chapters(plan, 0)[0]);
+    in.VideoFile = "C:\\Videos\\Film.vob";
+    MakePlan(in, &AuthoredDisc("chapters5"), &plan);
+    EXPECT_TRUE(Chapters(plan, 0).empty());
+}
+
 TEST(Plan, ProgressCountsTheSetByTheItemsLengths)
 {
     PlanInputs in = Inputs();
@@ -198,8 +272,8 @@ TEST(Plan, ProgressCountsTheSetByTheItemsLengths)
     static Plan plan;
     MakePlan(in, &AuthoredDisc("series"), &plan);
     ASSERT_EQ(4, plan.ItemCount);
-    EXPECT_EQ(3, PlanItemOfTitle(plan, 4));  // VLC counts title 5 as 4
-    EXPECT_EQ(-1, PlanItemOfTitle(plan, 0));
+    EXPECT_EQ(3, PlanItemPlayed(plan, 4, 50));  // VLC counts title 5 as 4
+    EXPECT_EQ(-1, PlanItemPlayed(plan, 0, 50));
     // Episodes of 185, 200, 215 and 230 s: the first two whole, the third half.
     EXPECT_EQ((185 + 200 + 107) * 100 / 830, PlanPercent(plan, 2, 50));
     EXPECT_EQ(kNoPercent, PlanPercent(plan, 2, kNoPercent));
