@@ -298,7 +298,7 @@ void MendOutputs(HWND window)
             AppendFormattedInt(text, sizeof text, "%i)", OutputCount());
         }
         SetStatus(window, text);
-        HANDLE mend = StartMp4Mend(path);
+        HANDLE mend = StartMp4Mend(path, NULL);
         if (mend == NULL)
             continue;
         WaitForObjectDispatching(mend);

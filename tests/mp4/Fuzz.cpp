@@ -215,7 +215,7 @@ FuzzOutcome FuzzMender(const std::vector<BuiltMp4>& seeds, unsigned seed, int ro
             size_t moovEnd = static_cast<size_t>(layout.MoovAt + layout.MoovSize);
             BuiltMp4 again;
             again.Data = out;
-            if ((growth != 4 && growth != kMp4MaxGrowth) || out.size() < file.Data.size() ||
+            if ((growth != 4 && growth != 20) || out.size() < file.Data.size() ||
                 memcmp(out.data(), file.Data.data(), static_cast<size_t>(layout.MoovAt)) != 0 ||
                 memcmp(out.data() + moovEnd + growth, file.Data.data() + moovEnd,
                        file.Data.size() - moovEnd) != 0 ||

@@ -83,11 +83,11 @@ protected:
 TEST_F(Mp4MendFile, ReplacesTheFileWithItsMendedCopy)
 {
     WriteWholeFile(path, Unmended());
-    EXPECT_EQ(MendMp4File(path.c_str()), kMendMended);
+    EXPECT_EQ(MendMp4File(path.c_str(), NULL), kMendMended);
     EXPECT_TRUE(Contents(path) == Mended());
     EXPECT_EQ(Names(folder), std::vector<std::string>{"Tesmora-Ünï 李.mp4"});
     // Once more: nothing to do.
-    EXPECT_EQ(MendMp4File(path.c_str()), kMendNotNeeded);
+    EXPECT_EQ(MendMp4File(path.c_str(), NULL), kMendNotNeeded);
     EXPECT_TRUE(Contents(path) == Mended());
 }
 
@@ -99,18 +99,18 @@ TEST_F(Mp4MendFile, LeavesAsItWasWhatItCannotMend)
     cut.resize(cut.size() - 1);
     for (const Bytes& file : {damaged, cut, Mended(), Bytes(100000, 7), Bytes()}) {
         WriteWholeFile(path, file);
-        EXPECT_EQ(MendMp4File(path.c_str()), file == Mended() ? kMendNotNeeded : kMendLeftAsWritten);
+        EXPECT_EQ(MendMp4File(path.c_str(), NULL), file == Mended() ? kMendNotNeeded : kMendLeftAsWritten);
         EXPECT_TRUE(Contents(path) == file);
         EXPECT_EQ(Names(folder).size(), 1u);
     }
-    EXPECT_EQ(MendMp4File((folder + "missing.mp4").c_str()), kMendLeftAsWritten);
-    EXPECT_EQ(MendMp4File(folder.c_str()), kMendLeftAsWritten);
+    EXPECT_EQ(MendMp4File((folder + "missing.mp4").c_str(), NULL), kMendLeftAsWritten);
+    EXPECT_EQ(MendMp4File(folder.c_str(), NULL), kMendLeftAsWritten);
 }
 
 TEST_F(Mp4MendFile, RunsOnAThreadOfItsOwn)
 {
     WriteWholeFile(path, Unmended());
-    HANDLE mend = StartMp4Mend(path.c_str());
+    HANDLE mend = StartMp4Mend(path.c_str(), NULL);
     ASSERT_TRUE(mend != NULL);
     ASSERT_EQ(WaitForSingleObject(mend, 20000), WAIT_OBJECT_0);
     EXPECT_EQ(Mp4MendOutcome(mend), kMendMended);
@@ -126,7 +126,7 @@ TEST_F(Mp4MendFile, KeepsTheFileWhenItCannotBeReplaced)
     WriteWholeFile(path, Unmended());
     HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(MendMp4File(path.c_str()), kMendLeftAsWritten);
+    EXPECT_EQ(MendMp4File(path.c_str(), NULL), kMendLeftAsWritten);
     CloseHandle(holder);
     EXPECT_TRUE(Contents(path) == Unmended());
     EXPECT_EQ(Names(folder), std::vector<std::string>{"Tesmora-Ünï 李.mp4"});
@@ -139,14 +139,14 @@ TEST_F(Mp4MendFile, TakesOverOnlyAMendedCopyLeftBehind)
     const std::string temp = folder + "~Tesmora-mend.tmp";
     WriteWholeFile(path, Unmended());
     WriteWholeFile(temp, Bytes(5000, 1));
-    EXPECT_EQ(MendMp4File(path.c_str()), kMendMended);
+    EXPECT_EQ(MendMp4File(path.c_str(), NULL), kMendMended);
     EXPECT_TRUE(Contents(path) == Mended());
     EXPECT_EQ(Names(folder), std::vector<std::string>{"Tesmora-Ünï 李.mp4"});
 
     WriteWholeFile(path, Unmended());
     HANDLE writing = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     ASSERT_NE(writing, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(MendMp4File(path.c_str()), kMendLeftAsWritten);
+    EXPECT_EQ(MendMp4File(path.c_str(), NULL), kMendLeftAsWritten);
     CloseHandle(writing);
     DeleteFileA(temp.c_str());
     EXPECT_TRUE(Contents(path) == Unmended());
@@ -209,7 +209,7 @@ TEST_F(Mp4MendFile, KeepsTheFileInAFolderThatCannotBeWritten)
         StartShell("chattr -i " + where + " 2>/dev/null; chmod u+w " + where);
         GTEST_SKIP() << "the folder cannot be made read-only here";
     }
-    int outcome = MendMp4File(path.c_str());
+    int outcome = MendMp4File(path.c_str(), NULL);
     Bytes after = Contents(path);
     std::vector<std::string> names = Names(folder);
     StartShell("chattr -i " + where + " 2>/dev/null; chmod u+w " + where);

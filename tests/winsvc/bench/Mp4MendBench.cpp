@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     QueryPerformanceFrequency(&frequency);
     double cpu = winsvc_test::CpuSeconds();
     QueryPerformanceCounter(&start);
-    int outcome = MendMp4File(argv[1]);
+    int outcome = MendMp4File(argv[1], NULL);
     QueryPerformanceCounter(&end);
     static const char* const kNames[] = {"not needed", "mended", "left as written"};
     printf("%s: %.2f s wall, %.2f s processor\n", kNames[outcome],
