@@ -150,6 +150,10 @@ TEST(Mp4Chapters, KeepsOnlyChaptersInsideThePicture)
     Mp4Spec shortMovie;
     shortMovie.MovieDuration = 90000 * 3 / 10;  // 300 ms, the picture 480
     ExpectMended(shortMovie, Given{{0, 100, 299, 300}}, Named("Chapter", {0, 100, 299}));
+    // The picture's end counts where the sound goes on.
+    Mp4Spec longSound;
+    longSound.AudioFrames = 40;  // 853 ms
+    ExpectMended(longSound, Given{{0, 200, 479, 480, 600}}, Named("Chapter", {0, 200, 479}));
 }
 
 TEST(Mp4Chapters, NamesThemInUtf8)
@@ -256,6 +260,23 @@ TEST(Mp4Chapters, LeavesAloneWhatIsNotVlcsShapeForThem)
     }
 }
 
+// The offset of the moov's last chunk table's last chunk: the chapter
+// track's, in a file with chapters.
+unsigned long long LastOffset(const Bytes& file)
+{
+    size_t moovEnd = 24 + static_cast<size_t>(Get32(file, 24));
+    for (size_t at = moovEnd - 4; at > 24; --at) {
+        if (memcmp(&file[at], "stco", 4) == 0)
+            return Get32(file, at + 8 + 4 * Get32(file, at + 8));
+        if (memcmp(&file[at], "co64", 4) == 0) {
+            size_t last = at + 4 + 8 * Get32(file, at + 8);
+            return Get32(file, last) << 32 | Get32(file, last + 4);
+        }
+    }
+    ADD_FAILURE() << "no chunk table";
+    return 0;
+}
+
 // The mended moov and the samples after it, as the mend leaves them in its
 // buffer, for a file with a gap of zeros in its mdat.
 void MendMoov(const BuiltMp4& file, const Mp4Chapters& chapters, int* outcome, Bytes* moov,
@@ -302,6 +323,29 @@ TEST(Mp4Chapters, TakesSixtyFourBitsPastFourGiB)
         size_t samplesEnd = last ? moovAt : big.Data.size();
         EXPECT_TRUE(samples == Bytes(big.Data.begin() + samplesEnd - samples.size(),
                                      big.Data.begin() + samplesEnd));
+    }
+    // The samples' offset at 4 GiB less a byte: 32 bits; where it would be
+    // at 4 GiB: 64, which move it 4 bytes on.
+    for (int over : {0, 1}) {
+        SCOPED_TRACE(over ? "at 4 GiB" : "a byte short of 4 GiB");
+        const unsigned long long want = over ? 0x100000004ull : 0xFFFFFFFFull;
+        Mp4Spec spec;
+        spec.Co64 = true;
+        Mp4Spec expected = spec;
+        expected.Sync = {1, 7};
+        expected.Chapters = Named("Chapter", given.Starts);
+        for (int round = 0; round < 3; ++round) {
+            spec.MdatGap = expected.MdatGap;
+            expected.MdatGap += want - LastOffset(BuildMp4(expected).Data);
+        }
+        spec.MdatGap = expected.MdatGap;
+        BuiltMp4 built = BuildMp4(expected);
+        ASSERT_EQ(LastOffset(built.Data), want);
+        int outcome;
+        Bytes moov, samples;
+        MendMoov(BuildMp4(spec), chapters, &outcome, &moov, &samples);
+        ASSERT_EQ(outcome, kMp4Mended);
+        EXPECT_TRUE(moov == Bytes(built.Data.begin() + 24, built.Data.begin() + 24 + moov.size()));
     }
     // A 32-bit mdat that its samples would take past its limit, and one
     // that holds them to the byte.
