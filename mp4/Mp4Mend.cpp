@@ -536,12 +536,13 @@ void WriteChapterTrak(const Chapters& c, unsigned char* p, size_t size)
     unsigned char* stts = FullHead(p + sizeof kChapterTrak, 16 + 8 * n, "stts");
     unsigned char* stsc = Add32(stts, n) + 8 * n;
     unsigned char* stsz = Add32(Add32(Add32(Add32(FullHead(stsc, 28, "stsc"), 1), 1), n), 1);
-    unsigned char* stco = Add32(Add32(FullHead(stsz, 20 + 4 * n, "stsz"), 0), n) + 4 * n;
+    unsigned char* sizes = Add32(Add32(FullHead(stsz, 20 + 4 * n, "stsz"), 0), n);
+    unsigned char* stco = sizes + 4 * n;
     char name[kNameCap];
     for (int i = 0; i < c.Count; ++i) {
         Put32(stts + 4 + 8 * i, 1);
         Put32(stts + 8 + 8 * i, TrackTime(c, i + 1) - TrackTime(c, i));
-        Put32(stco - 4 * (n - i), static_cast<unsigned long>(2 + ChapterName(c, i, name) + kEncdSize));
+        Put32(sizes + 4 * i, static_cast<unsigned long>(2 + ChapterName(c, i, name) + kEncdSize));
     }
     p = Add32(FullHead(stco, c.Wide ? 24 : 20, c.Wide ? "co64" : "stco"), 1);
     if (c.Wide)
