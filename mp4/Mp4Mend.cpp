@@ -410,10 +410,13 @@ const unsigned char* Header0(const unsigned char* m, const Box& box, size_t size
     return box.Size != 0 && box.Size - box.Head == size && body[0] == 0 ? body : NULL;
 }
 
-// A time in ms in a time scale.
-Mp4Offset Units(Mp4Offset ms, unsigned long scale)
+// A time in ms (32 bits) in a time scale, rounded down: ms * scale / 1000
+// in 32-bit divisions, which 32-bit code does without a library's help.
+Mp4Offset Units(unsigned long ms, unsigned long scale)
 {
-    return ms * scale / 1000;
+    unsigned long rest = ms % 1000;
+    return static_cast<Mp4Offset>(ms / 1000) * scale + rest * (scale / 1000) +
+           rest * (scale % 1000) / 1000;
 }
 
 size_t ChapterName(const Chapters& c, int i, char* out)
@@ -454,13 +457,13 @@ int PlanChapters(const Moov& moov, const Track& video, const Mp4Chapters* given,
     // before it in the track's time scale too.
     Mp4Offset previous = 0;
     for (int i = 0; i < given->Count && c->Count < kMp4MaxChapters; ++i) {
-        Mp4Offset ms = given->StartsMs[i];
-        if (ms > kMax32)
+        if (given->StartsMs[i] > kMax32)
             continue;
+        unsigned long ms = static_cast<unsigned long>(given->StartsMs[i]);
         Mp4Offset at = Units(ms, c->TimeScale);
         if (Units(ms, videoScale) >= videoEnd || at >= c->End || (c->Count > 0 && at <= previous))
             continue;
-        c->StartMs[c->Count++] = static_cast<unsigned long>(ms);
+        c->StartMs[c->Count++] = ms;
         previous = at;
     }
     if (c->Count < 2 || c->StartMs[0] != 0) {
