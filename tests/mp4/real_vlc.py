@@ -20,7 +20,8 @@ the last trak, a Nero list at the udta's end and the track's samples at the
 mdat's end, computed here too, with the chapter track's media header and
 sample description taken from ffmpeg's own chapter track in a copy that
 ffmpeg gave the same chapters (-map_metadata), whose Nero list and samples
-the mend's must equal byte for byte. Then: ffprobe reads the chapters (the
+the mend's must equal byte for byte; and the same file from the one mended
+without chapters, which lists frame 1 already. Then: ffprobe reads the chapters (the
 Nero list and, in a copy without it, the track), names and times within
 0.1 s, and shows no subtitle; the real VLC reads them through a Lua
 interface of the test's own (the list, and in a copy without it the track)
@@ -637,7 +638,13 @@ def chapter_problems(tool, dest, name, work):
     before = decoded(original, streams)
     if before != decoded(mended, streams) or before.startswith("not decoded"):
         problems.append("the decoded frames or sound differ")
+    # The file check_one mended lists frame 1 already: chapters still rewrite
+    # it, into the same file.
+    listed = os.path.join(dest, "mended", name + ".mp4")
     again = os.path.join(work, name + ".again.mp4")
+    if (run([tool, listed, again, word] + [str(ms) for ms in starts]).stdout.decode().strip() != "mended"
+            or open(again, "rb").read() != got):
+        problems.append("chapters for the file with frame 1 listed give another file")
     if run([tool, mended, again]).stdout.decode().strip() != "not needed":
         problems.append("a second mend without chapters did not find the file mended")
     if run([tool, mended, again, word, "0", "1000"]).stdout.decode().strip() != "left alone":
