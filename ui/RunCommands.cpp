@@ -236,7 +236,7 @@ void MendOutputs(HWND window)
         char text[kShortTextCap];
         ComposeMendStatus(AppState.IsGerman, i, count, text, sizeof text);
         SetStatus(window, text);
-        HANDLE mend = StartMp4Mend(path);
+        HANDLE mend = StartMp4Mend(path, NULL);
         if (mend == NULL)
             continue;
         WaitForObjectDispatching(mend);

@@ -51,14 +51,22 @@ HANDLE CreateBeside(const char* path, char* temp, size_t cap)
                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, NULL);
 }
 
-DWORD WINAPI MendThread(void* path)
+// What a mend's thread is given; it frees it.
+struct MendJob {
+    const char* Path;
+    const Mp4Chapters* Chapters;
+};
+
+DWORD WINAPI MendThread(void* context)
 {
-    return static_cast<DWORD>(MendMp4File(static_cast<const char*>(path)));
+    MendJob job = *static_cast<MendJob*>(context);
+    HeapFree(GetProcessHeap(), 0, context);
+    return static_cast<DWORD>(MendMp4File(job.Path, job.Chapters));
 }
 
 }  // namespace
 
-int MendMp4File(const char* path)
+int MendMp4File(const char* path, const Mp4Chapters* chapters)
 {
     HANDLE in = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, NULL);
@@ -68,25 +76,28 @@ int MendMp4File(const char* path)
     LARGE_INTEGER size;
     Mp4Layout layout;
     unsigned char* moov = NULL;
-    size_t mended = 0, moovSize = 0;
-    // One block: the moov, room for it to grow, then the copy's buffer.
+    size_t moovSize = 0;
+    const size_t growth = Mp4MaxGrowth(chapters != NULL ? chapters->Count : 0);
+    Mp4Mended mended;
+    // One block: the moov, room for it to grow and the chapters' samples,
+    // then the copy's buffer.
     if (GetFileSizeEx(in, &size) &&
         FindMp4Moov(ReadFromFile, &in, static_cast<Mp4Offset>(size.QuadPart), &layout) &&
         layout.MoovSize <= kMaxMoovBytes) {
         moovSize = static_cast<size_t>(layout.MoovSize);
         moov = static_cast<unsigned char*>(
-            HeapAlloc(GetProcessHeap(), 0, moovSize + kMp4MaxGrowth + kCopyBytes));
+            HeapAlloc(GetProcessHeap(), 0, moovSize + growth + kCopyBytes));
     }
     int result = kMp4LeftAlone;
     if (moov != NULL && ReadMp4Bytes(ReadFromFile, &in, layout.MoovAt, moov, moovSize))
-        result = MendMp4Moov(&layout, moov, moovSize + kMp4MaxGrowth, ReadFromFile, &in, &mended);
+        result = MendMp4Moov(&layout, moov, moovSize + growth, chapters, ReadFromFile, &in, &mended);
     if (result == kMp4NotNeeded)
         outcome = kMendNotNeeded;
     char temp[kPathTextCap];
     HANDLE out = result == kMp4Mended ? CreateBeside(path, temp, sizeof temp) : INVALID_HANDLE_VALUE;
     if (out != INVALID_HANDLE_VALUE) {
-        bool written = WriteMendedMp4(&layout, moov, mended, ReadFromFile, &in, WriteToFile, &out,
-                                      moov + moovSize + kMp4MaxGrowth, kCopyBytes) &&
+        bool written = WriteMendedMp4(&layout, moov, &mended, ReadFromFile, &in, WriteToFile, &out,
+                                      moov + moovSize + growth, kCopyBytes) &&
                        FlushFileBuffers(out);
         written = CloseHandle(out) && written;
         // The original is replaced only once closed.
@@ -104,10 +115,18 @@ int MendMp4File(const char* path)
     return outcome;
 }
 
-HANDLE StartMp4Mend(const char* path)
+HANDLE StartMp4Mend(const char* path, const Mp4Chapters* chapters)
 {
-    return CreateThread(NULL, kMendStackBytes, MendThread, const_cast<char*>(path),
-                        STACK_SIZE_PARAM_IS_A_RESERVATION, NULL);
+    MendJob* job = static_cast<MendJob*>(HeapAlloc(GetProcessHeap(), 0, sizeof(MendJob)));
+    if (job == NULL)
+        return NULL;
+    job->Path = path;
+    job->Chapters = chapters;
+    HANDLE thread = CreateThread(NULL, kMendStackBytes, MendThread, job,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, NULL);
+    if (thread == NULL)
+        HeapFree(GetProcessHeap(), 0, job);
+    return thread;
 }
 
 int Mp4MendOutcome(HANDLE mend)

@@ -180,9 +180,70 @@ public:
         }
     }
 
+    // Chapters as a caller might give them: none, a few, more than the cap,
+    // starts that rise, repeat, fall back or lie far past any end, words
+    // long or of any bytes.
+    void Chapters(std::vector<unsigned long>* starts, std::string* word)
+    {
+        starts->clear();
+        size_t count = Below(2) ? 0 : Below(8) ? Below(6) : 250 + Below(60);
+        unsigned long at = Below(8) ? 0 : static_cast<unsigned long>(Random());
+        for (size_t i = 0; i < count; ++i) {
+            starts->push_back(at);
+            at = Below(16) ? at + static_cast<unsigned long>(Below(Below(2) ? 30 : 3000))
+                           : static_cast<unsigned long>(Random());
+        }
+        static const char* const kWords[] = {"Chapter", "Kapitel", "", "Cap\xEDtulo", "\x80\x80\x80"};
+        *word = kWords[Below(5)];
+        if (Below(8) == 0) {
+            word->assign(Below(50), ' ');
+            for (char& c : *word)
+                c = static_cast<char>(1 + Below(255));
+        }
+    }
+
 private:
     std::mt19937 Random;
 };
+
+// Whether out is in but for the moov, the mdat's size and bytes added at
+// the mdat's end; their sizes.
+bool ChangedOnlyWhereMended(const Bytes& in, const Bytes& out, size_t* growth, size_t* samples)
+{
+    BuiltMp4 a, b;
+    a.Data = in;
+    b.Data = out;
+    Mp4Layout was, is;
+    if (!FindMp4Moov(ReadBuilt, &a, a.Size(), &was) || !FindMp4Moov(ReadBuilt, &b, b.Size(), &is) ||
+        is.MoovSize < was.MoovSize || out.size() < in.size() + (is.MoovSize - was.MoovSize))
+        return false;
+    *growth = static_cast<size_t>(is.MoovSize - was.MoovSize);
+    *samples = out.size() - in.size() - *growth;
+    if (is.MdatEnd < *samples)
+        return false;
+    // in, with the moov, the mdat's size and the samples of out.
+    size_t moovAt = static_cast<size_t>(was.MoovAt), moovEnd = moovAt + static_cast<size_t>(was.MoovSize);
+    size_t mdatAt = static_cast<size_t>(was.MdatAt), mdatEnd = static_cast<size_t>(was.MdatEnd);
+    Bytes moov(out.begin() + static_cast<size_t>(is.MoovAt),
+               out.begin() + static_cast<size_t>(is.MoovAt + is.MoovSize));
+    Bytes added(out.begin() + static_cast<size_t>(is.MdatEnd) - *samples,
+                out.begin() + static_cast<size_t>(is.MdatEnd));
+    Bytes head(in.begin() + mdatAt, in.begin() + static_cast<size_t>(was.MdatStart));
+    Field size = head.size() == 16 ? Field{8, 8} : Field{0, 4};
+    if (Value(head, size) != 0)
+        SetValue(head, size, Value(head, size) + *samples);
+    Bytes expected;
+    auto keep = [&](size_t from, size_t to) { expected.insert(expected.end(), in.begin() + from, in.begin() + to); };
+    auto put = [&](const Bytes& b) { expected.insert(expected.end(), b.begin(), b.end()); };
+    if (moovAt < mdatAt) {
+        keep(0, moovAt), put(moov), keep(moovEnd, mdatAt), put(head);
+        keep(mdatAt + head.size(), mdatEnd), put(added), keep(mdatEnd, in.size());
+    } else {
+        keep(0, mdatAt), put(head), keep(mdatAt + head.size(), mdatEnd), put(added);
+        keep(mdatEnd, moovAt), put(moov), keep(moovEnd, in.size());
+    }
+    return expected == out;
+}
 
 }  // namespace
 
@@ -215,7 +276,7 @@ FuzzOutcome FuzzMender(const std::vector<BuiltMp4>& seeds, unsigned seed, int ro
             size_t moovEnd = static_cast<size_t>(layout.MoovAt + layout.MoovSize);
             BuiltMp4 again;
             again.Data = out;
-            if ((growth != 4 && growth != kMp4MaxGrowth) || out.size() < file.Data.size() ||
+            if ((growth != 4 && growth != 20) || out.size() < file.Data.size() ||
                 memcmp(out.data(), file.Data.data(), static_cast<size_t>(layout.MoovAt)) != 0 ||
                 memcmp(out.data() + moovEnd + growth, file.Data.data() + moovEnd,
                        file.Data.size() - moovEnd) != 0 ||
@@ -231,6 +292,34 @@ FuzzOutcome FuzzMender(const std::vector<BuiltMp4>& seeds, unsigned seed, int ro
             ADD_FAILURE() << where << ": the moov of a file not mended was changed";
             return outcome;
         }
+
+        // The same file with chapters: mended only where it is without them,
+        // changed only in the moov, the mdat's size and its end, and never
+        // given chapters twice.
+        std::vector<unsigned long> starts;
+        std::string word;
+        mutator.Chapters(&starts, &word);
+        Mp4Chapters chapters = {static_cast<int>(starts.size()), starts.data(), word.c_str()};
+        int chaptered = MendInMemory(file, &out, &chapters);
+        size_t growth = 0, samples = 0;
+        if (chaptered == -1 || (result == kMp4LeftAlone && chaptered != kMp4LeftAlone) ||
+            (chaptered == kMp4NotNeeded && result != kMp4NotNeeded)) {
+            ADD_FAILURE() << where << ": with chapters " << chaptered << ", without " << result;
+            return outcome;
+        }
+        if (chaptered != kMp4Mended)
+            continue;
+        BuiltMp4 again;
+        again.Data = out;
+        if (!ChangedOnlyWhereMended(file.Data, out, &growth, &samples) ||
+            (samples == 0 && growth != 4 && growth != 20) ||
+            MendInMemory(again, NULL) != kMp4NotNeeded ||
+            (samples > 0 && MendInMemory(again, NULL, &chapters) != kMp4LeftAlone)) {
+            ADD_FAILURE() << where << ": a mend with chapters that is not only the moov grown and "
+                          << "the samples added";
+            return outcome;
+        }
+        outcome.Chaptered += samples > 0;
     }
     return outcome;
 }

@@ -22,7 +22,8 @@ TEST(Mp4Fuzz, BuiltFiles)
     // The run reaches every outcome, each often.
     EXPECT_GT(o.Mended, 1000);
     EXPECT_GT(o.LeftAlone, 5000);
+    EXPECT_GT(o.Chaptered, 300);
     EXPECT_GT(o.NotNeeded, 10);
-    printf("%d rounds: %d mended, %d not needed, %d left alone\n", o.Rounds, o.Mended, o.NotNeeded,
-           o.LeftAlone);
+    printf("%d rounds: %d mended, %d not needed, %d left alone; %d with chapters\n", o.Rounds,
+           o.Mended, o.NotNeeded, o.LeftAlone, o.Chaptered);
 }

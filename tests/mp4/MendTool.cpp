@@ -1,7 +1,8 @@
-// mp4_mend_tool IN OUT: mends IN as the program does and writes the mended
-// file to OUT (only when it mended it), flushed to the disk as the program
-// does; prints "mended", "not needed" or "left alone". The real-VLC test and
-// the timing use it.
+// mp4_mend_tool IN OUT [WORD START_MS...]: mends IN as the program does,
+// with the chapters named WORD 1, WORD 2, ... (UTF-8) that start at those
+// milliseconds, and writes the mended file to OUT (only when it mended it),
+// flushed to the disk as the program does; prints "mended", "not needed" or
+// "left alone". The real-VLC test and the timing use it.
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/types.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "mp4/Mp4Mend.h"
+#include "text/TextOps.h"
 
 namespace {
 
@@ -30,10 +32,15 @@ bool WriteTo(void* context, const unsigned char* data, size_t size)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s IN OUT\n", argv[0]);
+    if (argc < 3 || argc == 4) {
+        fprintf(stderr, "usage: %s IN OUT [WORD START_MS...]\n", argv[0]);
         return 2;
     }
+    SetTextsAreUtf8(true);
+    std::vector<unsigned long> starts;
+    for (int i = 4; i < argc; ++i)
+        starts.push_back(strtoul(argv[i], NULL, 10));
+    Mp4Chapters chapters = {static_cast<int>(starts.size()), starts.data(), argc > 3 ? argv[3] : ""};
     FILE* in = fopen(argv[1], "rb");
     if (in == NULL || fseeko(in, 0, SEEK_END) != 0) {
         perror(argv[1]);
@@ -45,17 +52,17 @@ int main(int argc, char** argv)
     Mp4Layout layout;
     int outcome = kMp4LeftAlone;
     std::vector<unsigned char> moov;
-    size_t mended = 0;
+    Mp4Mended mended;
     if (FindMp4Moov(ReadFrom, in, size, &layout) && layout.MoovSize <= kMaxMoov) {
-        moov.resize(static_cast<size_t>(layout.MoovSize) + kMp4MaxGrowth);
+        moov.resize(static_cast<size_t>(layout.MoovSize) + Mp4MaxGrowth(chapters.Count));
         if (ReadMp4Bytes(ReadFrom, in, layout.MoovAt, moov.data(), static_cast<size_t>(layout.MoovSize)))
-            outcome = MendMp4Moov(&layout, moov.data(), moov.size(), ReadFrom, in, &mended);
+            outcome = MendMp4Moov(&layout, moov.data(), moov.size(), &chapters, ReadFrom, in, &mended);
     }
     if (outcome == kMp4Mended) {
         FILE* out = fopen(argv[2], "wb");
         std::vector<unsigned char> buffer(1 << 20);
         if (out == NULL ||
-            !WriteMendedMp4(&layout, moov.data(), mended, ReadFrom, in, WriteTo, out, buffer.data(),
+            !WriteMendedMp4(&layout, moov.data(), &mended, ReadFrom, in, WriteTo, out, buffer.data(),
                             buffer.size()) ||
             fflush(out) != 0 || fsync(fileno(out)) != 0 || fclose(out) != 0) {
             perror(argv[2]);

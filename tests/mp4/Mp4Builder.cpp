@@ -147,7 +147,13 @@ Bytes SampleTables(const Mp4Spec& spec, const TrackData& t, bool video)
     return BoxOf("stbl", tables, large);
 }
 
-Bytes Trak(const Mp4Spec& spec, const TrackData& t, bool video, int id)
+// The chapter track's id: after the others.
+unsigned ChapterId(size_t tracks)
+{
+    return static_cast<unsigned>(tracks + 1);
+}
+
+Bytes Trak(const Mp4Spec& spec, const TrackData& t, bool video, int id, size_t tracks)
 {
     bool large = spec.LargeBoxes && video;
     Bytes tkhd = Zeros(80);
@@ -157,14 +163,8 @@ Bytes Trak(const Mp4Spec& spec, const TrackData& t, bool video, int id)
     Add32(elst, 1000);
     Add32(elst, 0);
     Add32(elst, 0x10000);
-    Bytes hdlr = Zeros(4);
-    Bytes kind = Text(video ? "vide" : "soun");
-    hdlr.insert(hdlr.end(), kind.begin(), kind.end());
-    Bytes rest = Zeros(12);
-    hdlr.insert(hdlr.end(), rest.begin(), rest.end());
-    Bytes name = Text(video ? "VideoHandler" : "SoundHandler");
-    hdlr.insert(hdlr.end(), name.begin(), name.end());
-    hdlr.push_back(0);
+    Bytes hdlr = Cat({Zeros(4), Text(video ? "vide" : "soun"), Zeros(12),
+                      Text(video ? "VideoHandler" : "SoundHandler"), Zeros(1)});
     Bytes header = video ? BoxOf("vmhd", FullBody(Zeros(8))) : BoxOf("smhd", FullBody(Zeros(4)));
     Bytes dref;
     Add32(dref, 1);
@@ -180,24 +180,160 @@ Bytes Trak(const Mp4Spec& spec, const TrackData& t, bool video, int id)
     Bytes mdia = BoxOf("mdia",
                        Cat({BoxOf("mdhd", FullBody(mdhd)), BoxOf("hdlr", FullBody(hdlr)), minf}),
                        large);
+    Bytes tref;
+    if (video && !spec.Chapters.empty()) {
+        Bytes chap;
+        Add32(chap, ChapterId(tracks));
+        tref = BoxOf("tref", BoxOf("chap", chap));
+    }
     return BoxOf("trak",
                  Cat({BoxOf("tkhd", FullBody(tkhd)), BoxOf("edts", BoxOf("elst", FullBody(elst))),
-                      mdia}),
+                      tref, mdia}),
                  large);
 }
 
-Bytes MoovOf(const Mp4Spec& spec, const std::vector<TrackData>& tracks)
+// A time of a track in the movie's time scale.
+unsigned long long MovieTime(const Mp4Spec& spec, unsigned long long t, unsigned long scale)
 {
-    Bytes mvhd = Zeros(96);
-    mvhd[10] = 1000 >> 8;  // the time scale
-    mvhd[11] = 1000 & 0xFF;
+    return t * spec.MovieTimeScale / scale;
+}
+
+unsigned long long MovieDuration(const Mp4Spec& spec)
+{
+    if (spec.MovieDuration != 0)
+        return spec.MovieDuration;
+    unsigned long long video = spec.VideoTrack ? MovieTime(spec, spec.Frames, 25) : 0;
+    unsigned long long audio = MovieTime(spec, spec.AudioFrames * 1024ull, 48000);
+    return video > audio ? video : audio;
+}
+
+// A chapter's text sample, as QuickTime has them: the text's length, the
+// text, and a note (encd) that it is UTF-8.
+Bytes ChapterSample(const Chapter& c)
+{
+    Bytes b;
+    Add16(b, static_cast<unsigned>(c.second.size()));
+    b.insert(b.end(), c.second.begin(), c.second.end());
+    Bytes utf8;
+    Add32(utf8, 0x100);
+    return Cat({b, BoxOf("encd", utf8)});
+}
+
+// The chapter track as ffmpeg writes one into an MP4, but disabled (ffmpeg
+// marks it "in movie") and without its edit list and bit rate box: its
+// media in the movie's time scale, the samples in one chunk at samplesAt.
+Bytes ChapterTrak(const Mp4Spec& spec, unsigned id, unsigned long long samplesAt)
+{
+    const unsigned long long duration = MovieDuration(spec);
+    Bytes tkhd;
+    Add32(tkhd, 0);  // version 0, flags 0: not enabled, not in the movie
+    Add32(tkhd, 0);
+    Add32(tkhd, 0);
+    Add32(tkhd, id);
+    Add32(tkhd, 0);
+    Add32(tkhd, duration);
+    Bytes rest = Zeros(16);  // reserved, layer, alternate group, volume
+    for (unsigned long m : {0x10000ul, 0ul, 0ul, 0ul, 0x10000ul, 0ul, 0ul, 0ul, 0x40000000ul})
+        Add32(rest, m);
+    Add32(rest, 0);  // width and height
+    Add32(rest, 0);
+    tkhd = Cat({tkhd, rest});
+    Bytes mdhd = Zeros(8);
+    Add32(mdhd, spec.MovieTimeScale);
+    Add32(mdhd, duration);
+    Add16(mdhd, ('u' - 0x60) << 10 | ('n' - 0x60) << 5 | ('d' - 0x60));
+    Add16(mdhd, 0);
+    Bytes hdlr = Cat({Zeros(4), Text("text"), Zeros(12), Text("ChapterHandler"), Zeros(1)});
+    // QuickTime's generic media header: graphics mode, colour, balance; and
+    // the text media's matrix that Apple's chapter tracks carry.
+    Bytes gmin = {0, 0x40, 0x80, 0, 0x80, 0, 0x80, 0, 0, 0, 0, 0};
+    Bytes text = {0, 1};
+    for (unsigned long m : {0ul, 0ul, 0ul, 1ul, 0ul, 0ul, 0ul, 0x4000ul})
+        Add32(text, m);
+    Add16(text, 0);
+    Bytes gmhd = BoxOf("gmhd", Cat({BoxOf("gmin", FullBody(gmin)), BoxOf("text", text)}));
+    Bytes dref;
+    Add32(dref, 1);
+    dref = Cat({dref, BoxOf("url ", {0, 0, 0, 1})});
+    // The sample description: reserved, data reference 1; display flags,
+    // justification, colours, text box and style of 3GPP text, a table of
+    // one font.
+    Bytes entry = Zeros(6);
+    Add16(entry, 1);
+    Add32(entry, 1);
+    entry = Cat({entry, Zeros(14)});
+    Add16(entry, 0);  // the style's first and last character, its font
+    Add16(entry, 0);
+    Add16(entry, 1);
+    entry = Cat({entry, Zeros(6), BoxOf("ftab", {0, 1, 0, 1, 0})});
+    Bytes stsd;
+    Add32(stsd, 1);
+    stsd = Cat({stsd, BoxOf("text", entry)});
+    Bytes stts, stsz, stsc, stco;
+    Add32(stts, spec.Chapters.size());
+    Add32(stsz, 0);
+    Add32(stsz, spec.Chapters.size());
+    for (size_t i = 0; i < spec.Chapters.size(); ++i) {
+        unsigned long long start = MovieTime(spec, spec.Chapters[i].first, 1000);
+        unsigned long long end = i + 1 < spec.Chapters.size()
+                                     ? MovieTime(spec, spec.Chapters[i + 1].first, 1000)
+                                     : duration;
+        Add32(stts, 1);
+        Add32(stts, end - start);
+        Add32(stsz, ChapterSample(spec.Chapters[i]).size());
+    }
+    for (unsigned long v : {1ul, 1ul, static_cast<unsigned long>(spec.Chapters.size()), 1ul})
+        Add32(stsc, v);
+    bool wide = samplesAt > 0xFFFFFFFFull;
+    Add32(stco, 1);
+    if (wide)
+        Add64(stco, samplesAt);
+    else
+        Add32(stco, samplesAt);
+    Bytes stbl = BoxOf("stbl", Cat({BoxOf("stsd", FullBody(stsd)), BoxOf("stts", FullBody(stts)),
+                                    BoxOf("stsc", FullBody(stsc)), BoxOf("stsz", FullBody(stsz)),
+                                    BoxOf(wide ? "co64" : "stco", FullBody(stco))}));
+    Bytes minf = BoxOf("minf", Cat({gmhd, BoxOf("dinf", BoxOf("dref", FullBody(dref))), stbl}));
+    Bytes mdia = BoxOf("mdia", Cat({BoxOf("mdhd", FullBody(mdhd)), BoxOf("hdlr", FullBody(hdlr)), minf}));
+    return BoxOf("trak", Cat({BoxOf("tkhd", tkhd), mdia}));
+}
+
+// The Nero chapter list: version 1, a reserved word, the count in a byte,
+// and each chapter's start in 100 ns with its name.
+Bytes Chpl(const Mp4Spec& spec)
+{
+    Bytes b = {1, 0, 0, 0, 0, 0, 0, 0, static_cast<unsigned char>(spec.Chapters.size())};
+    for (const Chapter& c : spec.Chapters) {
+        Add64(b, c.first * 10000ull);
+        b.push_back(static_cast<unsigned char>(c.second.size()));
+        b.insert(b.end(), c.second.begin(), c.second.end());
+    }
+    return BoxOf("chpl", b);
+}
+
+Bytes MoovOf(const Mp4Spec& spec, const std::vector<TrackData>& tracks,
+             unsigned long long chaptersAt)
+{
+    bool chapters = !spec.Chapters.empty();
+    Bytes mvhd = Zeros(8);
+    Add32(mvhd, spec.MovieTimeScale);
+    Add32(mvhd, MovieDuration(spec));
+    mvhd = Cat({mvhd, Zeros(76)});
+    Add32(mvhd, tracks.size() + (chapters ? 2 : 1));  // the next track's id
     Bytes body = BoxOf("mvhd", FullBody(mvhd));
     for (size_t i = 0; i < tracks.size(); ++i)
         body = Cat({body, Trak(spec, tracks[i], i < static_cast<size_t>(spec.VideoTracks) &&
                                                    spec.VideoTrack,
-                               static_cast<int>(i + 1))});
-    Bytes udta = Cat({BoxOf("\xA9req", Cat({Zeros(4), Text("any")})), spec.ExtraUdta});
-    body = Cat({body, spec.ExtraMoov, BoxOf("udta", udta)});
+                               static_cast<int>(i + 1), tracks.size())});
+    if (chapters)
+        body = Cat({body, ChapterTrak(spec, ChapterId(tracks.size()), chaptersAt)});
+    Bytes udta = spec.Udta ? Cat({BoxOf("\xA9req", Cat({Zeros(4), Text("any")})), spec.ExtraUdta})
+                           : Bytes();
+    if (chapters)
+        udta = Cat({udta, Chpl(spec)});
+    body = Cat({body, spec.ExtraMoov});
+    if (spec.Udta || chapters)
+        body = Cat({body, BoxOf("udta", udta)});
     return BoxOf("moov", body, spec.LargeBoxes);
 }
 
@@ -268,23 +404,34 @@ BuiltMp4 BuildMp4(const Mp4Spec& spec)
                 payload.insert(payload.end(), t.Samples[next[k]].begin(), t.Samples[next[k]].end());
         }
     }
+    // The chapters' samples after all others.
+    size_t chaptersAt = payload.size();
+    for (const Chapter& c : spec.Chapters) {
+        Bytes sample = ChapterSample(c);
+        payload.insert(payload.end(), sample.begin(), sample.end());
+    }
     Bytes ftyp = BoxOf("ftyp", Cat({Text("isom"), Zeros(4), Text("isommp42")}));
     Bytes wide = BoxOf("wide", {});
     unsigned long long mdatBody = payload.size() + spec.MdatGap;
     bool largeMdat = mdatBody + 8 > 0xFFFFFFFFull;
     size_t mdatHead = largeMdat ? 16 : 8;
-    // The moov's size does not depend on the offsets in it.
+    // The moov's size does not depend on the offsets in it, but for the
+    // chapters' one, which takes 64 bits past 4 GiB.
     for (size_t k = 0; k < tracks.size(); ++k)
         tracks[k].ChunkOffsets.assign(at[k].size(), 0);
-    size_t moovSize = MoovOf(spec, tracks).size();
-    unsigned long long samplesAt = ftyp.size() + mdatHead + spec.MdatGap +
-                                   (spec.MoovLast ? wide.size()
-                                                  : moovSize + spec.ExtraTop.size() + wide.size());
+    unsigned long long samplesAt = 0;
+    for (unsigned long long wideAt : {0ull, 1ull << 32}) {
+        size_t moovSize = MoovOf(spec, tracks, wideAt).size();
+        samplesAt = ftyp.size() + mdatHead + spec.MdatGap +
+                    (spec.MoovLast ? wide.size() : moovSize + spec.ExtraTop.size() + wide.size());
+        if (samplesAt + chaptersAt <= 0xFFFFFFFFull)
+            break;
+    }
     for (size_t k = 0; k < tracks.size(); ++k) {
         for (size_t c = 0; c < at[k].size(); ++c)
             tracks[k].ChunkOffsets[c] = samplesAt + at[k][c];
     }
-    Bytes moov = MoovOf(spec, tracks);
+    Bytes moov = MoovOf(spec, tracks, samplesAt + chaptersAt);
     Bytes mdat;
     if (largeMdat) {
         Add32(mdat, 1);
@@ -332,7 +479,7 @@ bool AppendTo(void* context, const unsigned char* data, size_t size)
 
 }  // namespace
 
-int MendInMemory(const BuiltMp4& file, Bytes* out)
+int MendInMemory(const BuiltMp4& file, Bytes* out, const Mp4Chapters* chapters)
 {
     if (out != NULL)
         *out = file.Data;
@@ -340,15 +487,15 @@ int MendInMemory(const BuiltMp4& file, Bytes* out)
     Mp4Layout layout;
     if (!FindMp4Moov(ReadBuilt, &f, f.Size(), &layout))
         return kMp4LeftAlone;
-    Bytes moov(static_cast<size_t>(layout.MoovSize) + kMp4MaxGrowth);
+    Bytes moov(static_cast<size_t>(layout.MoovSize) + Mp4MaxGrowth(chapters ? chapters->Count : 0));
     if (!ReadMp4Bytes(ReadBuilt, &f, layout.MoovAt, moov.data(), static_cast<size_t>(layout.MoovSize)))
         return kMp4LeftAlone;
     Bytes before = moov;
-    size_t mended = 0;
-    int outcome = MendMp4Moov(&layout, moov.data(), moov.size(), ReadBuilt, &f, &mended);
+    Mp4Mended mended = {1, 1};
+    int outcome = MendMp4Moov(&layout, moov.data(), moov.size(), chapters, ReadBuilt, &f, &mended);
     if (outcome != kMp4Mended) {
         // Whatever the outcome, an unmended moov is left as it was read.
-        if (moov != before || mended != 0)
+        if (moov != before || mended.MoovSize != 0 || mended.SamplesSize != 0)
             return -1;
         return outcome;
     }
@@ -356,7 +503,7 @@ int MendInMemory(const BuiltMp4& file, Bytes* out)
         return outcome;
     Bytes written;
     unsigned char buffer[1000];
-    if (!WriteMendedMp4(&layout, moov.data(), mended, ReadBuilt, &f, AppendTo, &written, buffer,
+    if (!WriteMendedMp4(&layout, moov.data(), &mended, ReadBuilt, &f, AppendTo, &written, buffer,
                         sizeof buffer))
         return -1;
     *out = written;

@@ -3,14 +3,21 @@
 // avc1/avcC, stts, stss, ctts, stsc, stsz, stco}}}}, trak audio{...}, udta},
 // wide, mdat; the chunks of the two tracks interleaved. Every offset and
 // size is computed from the layout, so a file built with frame 1 listed is
-// the expectation for the mend of the same file built without it.
+// the expectation for the mend of the same file built without it, and one
+// built with chapters that for a mend with them: the video's trak gets a
+// tref{chap} ahead of its mdia, a chapter track follows the last trak
+// (written after ffmpeg's: a disabled text track, one sample a chapter in
+// one chunk at the end of the mdat), and the udta a Nero list (chpl).
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mp4/Mp4Mend.h"
 
 typedef std::vector<unsigned char> Bytes;
+// A chapter as the file holds it: its start in ms and its name (UTF-8).
+typedef std::pair<unsigned long, std::string> Chapter;
 
 struct Mp4Spec {
     int Frames = 12;
@@ -30,6 +37,10 @@ struct Mp4Spec {
     bool VideoTrack = true;
     int VideoTracks = 1;
     Mp4Offset MdatGap = 0;                  // zeros ahead of the samples, not held in Bytes
+    unsigned long MovieTimeScale = 90000;   // VLC's
+    unsigned long long MovieDuration = 0;   // 0: the longest track's
+    bool Udta = true;                       // the moov's user data, as VLC writes it
+    std::vector<Chapter> Chapters;          // none: no chapters
     // Boxes added as they are: at the top after the moov, in moov, in the
     // video's stbl, in moov's udta.
     Bytes ExtraTop, ExtraMoov, ExtraStbl, ExtraUdta;
@@ -57,4 +68,4 @@ size_t ReadBuilt(void* context, Mp4Offset offset, unsigned char* out, size_t cap
 // outcome, and in *out (unless NULL) the mended file, the original when not
 // mended. -1 when the mender broke a promise: an unmended moov changed, or
 // the mended file could not be written.
-int MendInMemory(const BuiltMp4& file, Bytes* out);
+int MendInMemory(const BuiltMp4& file, Bytes* out, const Mp4Chapters* chapters = NULL);

@@ -34,6 +34,20 @@ unsigned long long Get32(const Bytes& b, size_t at)
     return static_cast<unsigned long long>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
 }
 
+// The size of a sync-sample table made anew.
+const unsigned kNewTable = 20;
+
+// Chapters for a mend, as the program gives them.
+const unsigned long kStarts[] = {0, 120, 240};
+const Mp4Chapters kChapters = {3, kStarts, "Chapter"};
+
+// A spec and the chapters written by a mend with kChapters.
+Mp4Spec WithChapters(Mp4Spec spec)
+{
+    spec.Chapters = {{0, "Chapter 1"}, {120, "Chapter 2"}, {240, "Chapter 3"}};
+    return spec;
+}
+
 std::vector<unsigned long> WithFirst(std::vector<unsigned long> sync)
 {
     sync.insert(sync.begin(), 1);
@@ -220,8 +234,10 @@ TEST(Mp4Mend, LeavesAloneDamagedTables)
         BuiltMp4 file = BuildMp4(spec);
         Bytes out;
         ASSERT_EQ(MendInMemory(file, &out), kMp4Mended);
+        ASSERT_EQ(MendInMemory(file, &out, &kChapters), kMp4Mended);
         d.Apply(file.Data);
         EXPECT_EQ(MendInMemory(file, &out), kMp4LeftAlone);
+        EXPECT_EQ(MendInMemory(file, &out, &kChapters), kMp4LeftAlone);
     }
 }
 
@@ -238,6 +254,7 @@ TEST(Mp4Mend, LeavesAloneEveryCutFile)
                 cut.Data.assign(whole.Data.begin(), whole.Data.begin() + n);
                 Bytes out;
                 ASSERT_EQ(MendInMemory(cut, &out), kMp4LeftAlone) << "cut at " << n;
+                ASSERT_EQ(MendInMemory(cut, &out, &kChapters), kMp4LeftAlone) << "cut at " << n;
             }
         }
     }
@@ -261,27 +278,42 @@ unsigned long long LastChunk(const Bytes& file, bool wide)
     return last;
 }
 
+unsigned long long MoovSize(const Bytes& file)
+{
+    return Get32(file, FindBox(file, "moov"));
+}
+
 // How far chunk offsets reach: the mend moves those past the moov, and a
-// 32-bit offset that would pass 4 GiB leaves the file alone.
+// 32-bit offset that would pass 4 GiB leaves the file alone. With chapters
+// the moov grows by the expectation's (the chapter track's offset then
+// takes 64 bits).
 TEST(Mp4Mend, MovesOffsetsOnlyWhileTheyFit)
 {
-    for (bool table : {true, false}) {
-        for (bool wide : {false, true}) {
-            unsigned growth = table ? 4 : kMp4MaxGrowth;
-            for (int over : {0, 1}) {
-                SCOPED_TRACE(std::string(table ? "stss" : "no stss") + (wide ? ", co64" : ", stco") +
-                             (over ? ", one byte over" : ", at the limit"));
-                Mp4Spec spec;
-                spec.HasStss = table;
-                spec.Co64 = wide;
-                const unsigned long long target = 0xFFFFFFFFull - growth + over;
-                BuiltMp4 big;
-                for (int round = 0; round < 3; ++round) {
-                    big = BuildMp4(spec);
-                    spec.MdatGap += target - LastChunk(big.Data, wide);
+    for (bool chapters : {false, true}) {
+        for (bool table : {true, false}) {
+            for (bool wide : {false, true}) {
+                for (int over : {0, 1}) {
+                    SCOPED_TRACE(std::string(table ? "stss" : "no stss") + (wide ? ", co64" : ", stco") +
+                                 (chapters ? ", chapters" : "") +
+                                 (over ? ", one byte over" : ", at the limit"));
+                    Mp4Spec spec;
+                    spec.HasStss = table;
+                    spec.Co64 = wide;
+                    Mp4Spec mended = chapters ? WithChapters(spec) : spec;
+                    mended.HasStss = true;
+                    mended.Sync = WithFirst(table ? spec.Sync : std::vector<unsigned long>{});
+                    BuiltMp4 big;
+                    unsigned long long growth = 0;
+                    for (int round = 0; round < 3; ++round) {
+                        big = BuildMp4(spec);
+                        mended.MdatGap = spec.MdatGap;
+                        growth = MoovSize(BuildMp4(mended).Data) - MoovSize(big.Data);
+                        spec.MdatGap += 0xFFFFFFFFull - growth + over - LastChunk(big.Data, wide);
+                    }
+                    ASSERT_EQ(LastChunk(big.Data, wide) + growth, 0xFFFFFFFFull + over);
+                    EXPECT_EQ(MendInMemory(big, NULL, chapters ? &kChapters : NULL),
+                              over && !wide ? kMp4LeftAlone : kMp4Mended);
                 }
-                ASSERT_EQ(LastChunk(big.Data, wide) + growth, 0xFFFFFFFFull + over);
-                EXPECT_EQ(MendInMemory(big, NULL), over && !wide ? kMp4LeftAlone : kMp4Mended);
             }
         }
     }
@@ -310,46 +342,52 @@ bool WriteUntilFull(void* context, const unsigned char* data, size_t size)
 
 TEST(Mp4Mend, ReadsAndWritesInPieces)
 {
-    for (bool last : {false, true}) {
-        Mp4Spec spec;
-        spec.MoovLast = last;
-        BuiltMp4 file = BuildMp4(spec);
-        Mp4Spec listed = spec;
-        listed.Sync = {1, 7};
-        Bytes expected = BuildMp4(listed).Data;
+    for (const Mp4Chapters* chapters : {static_cast<const Mp4Chapters*>(NULL), &kChapters}) {
+        for (bool last : {false, true}) {
+            SCOPED_TRACE(std::string(last ? "moov last" : "moov first") + (chapters ? ", chapters" : ""));
+            Mp4Spec spec;
+            spec.MoovLast = last;
+            BuiltMp4 file = BuildMp4(spec);
+            Mp4Spec listed = chapters ? WithChapters(spec) : spec;
+            listed.Sync = {1, 7};
+            Bytes expected = BuildMp4(listed).Data;
 
-        Mp4Layout layout;
-        ASSERT_TRUE(FindMp4Moov(ReadStingily, &file, file.Size(), &layout));
-        Bytes moov(static_cast<size_t>(layout.MoovSize) + kMp4MaxGrowth);
-        size_t size = 0;
-        ASSERT_TRUE(ReadMp4Bytes(ReadStingily, &file, layout.MoovAt, moov.data(), layout.MoovSize));
-        // One byte short of room for the growth: nothing is touched.
-        Bytes before = moov;
-        EXPECT_EQ(MendMp4Moov(&layout, moov.data(), moov.size() - kMp4MaxGrowth + 19, ReadStingily,
-                              &file, &size),
-                  kMp4LeftAlone);
-        EXPECT_TRUE(moov == before);
-        ASSERT_EQ(MendMp4Moov(&layout, moov.data(), moov.size(), ReadStingily, &file, &size),
-                  kMp4Mended);
-        EXPECT_EQ(size, layout.MoovSize + 4);
+            Mp4Layout layout;
+            ASSERT_TRUE(FindMp4Moov(ReadStingily, &file, file.Size(), &layout));
+            Bytes moov(static_cast<size_t>(layout.MoovSize) +
+                       Mp4MaxGrowth(chapters ? chapters->Count : 0));
+            Mp4Mended size;
+            ASSERT_TRUE(ReadMp4Bytes(ReadStingily, &file, layout.MoovAt, moov.data(), layout.MoovSize));
+            // One byte short of room for the growth: nothing is touched.
+            Bytes before = moov;
+            EXPECT_EQ(MendMp4Moov(&layout, moov.data(), moov.size() - 1, chapters, ReadStingily, &file,
+                                  &size),
+                      kMp4LeftAlone);
+            EXPECT_TRUE(moov == before);
+            ASSERT_EQ(MendMp4Moov(&layout, moov.data(), moov.size(), chapters, ReadStingily, &file, &size),
+                      kMp4Mended);
+            EXPECT_EQ(size.MoovSize, MoovSize(expected));
+            EXPECT_EQ(size.MoovSize + size.SamplesSize,
+                      expected.size() - file.Data.size() + layout.MoovSize);
 
-        unsigned char buffer[7];
-        Sink whole = {Bytes(), expected.size()};
-        ASSERT_TRUE(WriteMendedMp4(&layout, moov.data(), size, ReadStingily, &file, WriteUntilFull,
-                                   &whole, buffer, sizeof buffer));
-        EXPECT_TRUE(whole.Data == expected);
-        // A writer that runs out of room, anywhere: the write fails.
-        for (size_t room : {size_t(0), size_t(30), expected.size() - 1}) {
-            Sink part = {Bytes(), room};
-            EXPECT_FALSE(WriteMendedMp4(&layout, moov.data(), size, ReadStingily, &file,
-                                        WriteUntilFull, &part, buffer, sizeof buffer));
+            unsigned char buffer[7];
+            Sink whole = {Bytes(), expected.size()};
+            ASSERT_TRUE(WriteMendedMp4(&layout, moov.data(), &size, ReadStingily, &file, WriteUntilFull,
+                                       &whole, buffer, sizeof buffer));
+            EXPECT_TRUE(whole.Data == expected);
+            // A writer that runs out of room, anywhere: the write fails.
+            for (size_t room : {size_t(0), size_t(30), expected.size() - 1}) {
+                Sink part = {Bytes(), room};
+                EXPECT_FALSE(WriteMendedMp4(&layout, moov.data(), &size, ReadStingily, &file,
+                                            WriteUntilFull, &part, buffer, sizeof buffer));
+            }
+            // A file that ends before the bytes to copy do.
+            BuiltMp4 cut = file;
+            cut.Data.resize(last ? layout.MoovAt - 1 : cut.Data.size() - 1);
+            Sink rest = {Bytes(), expected.size()};
+            EXPECT_FALSE(WriteMendedMp4(&layout, moov.data(), &size, ReadStingily, &cut, WriteUntilFull,
+                                        &rest, buffer, sizeof buffer));
         }
-        // A file that ends before the bytes to copy do.
-        BuiltMp4 cut = file;
-        cut.Data.resize(last ? layout.MoovAt - 1 : cut.Data.size() - 1);
-        Sink rest = {Bytes(), expected.size()};
-        EXPECT_FALSE(WriteMendedMp4(&layout, moov.data(), size, ReadStingily, &cut, WriteUntilFull,
-                                    &rest, buffer, sizeof buffer));
     }
 }
 

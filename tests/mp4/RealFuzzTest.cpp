@@ -45,6 +45,7 @@ TEST(Mp4Fuzz, VlcOutputs)
     EXPECT_EQ(o.Rounds, 5000);
     EXPECT_GT(o.Mended, 500);
     EXPECT_GT(o.LeftAlone, 1000);
-    printf("%d rounds: %d mended, %d not needed, %d left alone\n", o.Rounds, o.Mended, o.NotNeeded,
-           o.LeftAlone);
+    EXPECT_GT(o.Chaptered, 200);
+    printf("%d rounds: %d mended, %d not needed, %d left alone; %d with chapters\n", o.Rounds,
+           o.Mended, o.NotNeeded, o.LeftAlone, o.Chaptered);
 }

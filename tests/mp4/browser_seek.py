@@ -10,7 +10,10 @@ puts into the picture. ffmpeg decodes every frame of the file and reads
 theirs: the picture shown must be ffmpeg's frame at that point (or the one
 after it: Chromium places VLC's frames one frame, 40 ms, later than ffmpeg
 does, in the files as written too). As written, VLC's files show other
-pictures or none; mended, the right one at every point.
+pictures or none; mended, the right one at every point, mended with chapters
+too, whose chapter track Chromium must not offer as a text track. Then
+seek_check.py, the browser judge of tests/browser, must pass the files
+mended with chapters.
 """
 import json
 import os
@@ -21,6 +24,10 @@ import sys
 import tempfile
 import threading
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+SEEK_CHECK = os.path.join(HERE, "..", "browser", "seek_check.py")
+# The chapters the files are mended with.
+CHAPTERS = ["Chapter", "0", "2000", "4000", "8000"]
 W, H = 160, 90
 BITS = 10
 FILES = {"m3-6s": [0.5, 1.3, 2.7, 4.1, 5.5], "m3-12s": [0.7, 3.3, 6.1, 9.1, 11.1],
@@ -67,7 +74,10 @@ v.addEventListener("error", () => {
   for (; i < times.length; i++) report({t: times[i], error: v.error ? v.error.message || v.error.code : "?"});
   console.log("DONE");
 });
-v.addEventListener("loadeddata", next, {once: true});
+v.addEventListener("loadeddata", () => {
+  console.log("TRACKS " + JSON.stringify({text: v.textTracks.length}));
+  next();
+}, {once: true});
 v.src = q.get("f");
 </script></body></html>
 """ % (W, H, BITS, BITS)
@@ -82,6 +92,7 @@ def chromium_seeks(page, path, times, profile):
         cmd.insert(1, "--no-sandbox")
     proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     seen = []
+    tracks = None
     timer = threading.Timer(60, proc.kill)
     timer.start()
     try:
@@ -89,13 +100,16 @@ def chromium_seeks(page, path, times, profile):
             m = re.search(r'"SEEK (\{.*\})"', line)
             if m:
                 seen.append(json.loads(m.group(1)))
+            m = re.search(r'"TRACKS (\{.*\})"', line)
+            if m:
+                tracks = json.loads(m.group(1))["text"]
             if '"DONE"' in line or len(seen) == len(times):
                 break
     finally:
         timer.cancel()
         proc.kill()
         proc.wait()
-    return seen
+    return seen, tracks
 
 
 def ffmpeg_frames(path):
@@ -131,17 +145,23 @@ def main():
         with open(page, "w") as f:
             f.write(PAGE)
         failed = 0
+        chaptered = []
         for name, times in FILES.items():
             original = os.path.join(dest, name + ".mp4")
             mended = os.path.join(work, name + ".mp4")
-            said = subprocess.run([tool, original, mended], stdout=subprocess.PIPE, text=True).stdout.strip()
-            if said != "mended":
+            with_chapters = os.path.join(work, name + ".chapters.mp4")
+            said = [subprocess.run([tool, original, out] + extra, stdout=subprocess.PIPE,
+                                   text=True).stdout.strip()
+                    for out, extra in ((mended, []), (with_chapters, CHAPTERS))]
+            if said != ["mended", "mended"]:
                 print("%s: the tool said %r" % (name, said))
                 failed += 1
                 continue
+            chaptered.append(with_chapters)
             frames = ffmpeg_frames(original)
-            for label, path in (("as written", original), ("mended", mended)):
-                seeks = chromium_seeks(page, path, times, os.path.join(work, "profile"))
+            for label, path in (("as written", original), ("mended", mended),
+                                ("mended with chapters", with_chapters)):
+                seeks, tracks = chromium_seeks(page, path, times, os.path.join(work, "profile"))
                 right = 0
                 parts = []
                 for s in seeks:
@@ -154,11 +174,16 @@ def main():
                                  % (s["t"], s["frame"], s["t"], want))
                 for t in times[len(seeks):]:
                     parts.append("%gs: no answer" % t)
-                print("%s %s: %d of %d seeks right" % (name, label, right, len(times)))
+                print("%s %s: %d of %d seeks right, %s text tracks"
+                      % (name, label, right, len(times), tracks))
                 for p in parts:
                     print("    " + p)
-                if label == "mended" and right != len(times):
+                if label != "as written" and (right != len(times) or tracks != 0):
                     failed += 1
+        # The browser judge: it plays, with sound, and seeks at the start, in
+        # the middle and near the end.
+        if chaptered:
+            failed += subprocess.run([sys.executable, SEEK_CHECK] + chaptered).returncode not in (0, 77)
         return 1 if failed else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)

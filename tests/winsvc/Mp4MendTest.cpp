@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "tests/mp4/Mp4Builder.h"
+#include "text/TextOps.h"
 #include "winsvc/Mp4Mend.h"
 
 namespace {
@@ -47,21 +48,36 @@ std::vector<std::string> Names(const std::string& folder)
     return names;
 }
 
-Bytes Unmended()
+Mp4Spec Spec(std::vector<unsigned long> sync)
 {
     Mp4Spec spec;
     spec.Frames = 30;
-    spec.Sync = {13, 25};
+    spec.Sync = sync;
     spec.Idr = {0, 12, 24};
-    return BuildMp4(spec).Data;
+    return spec;
+}
+
+Bytes Unmended()
+{
+    return BuildMp4(Spec({13, 25})).Data;
 }
 
 Bytes Mended()
 {
-    Mp4Spec spec;
-    spec.Frames = 30;
-    spec.Sync = {1, 13, 25};
-    spec.Idr = {0, 12, 24};
+    return BuildMp4(Spec({1, 13, 25})).Data;
+}
+
+// The chapters of the 1.2 s the files last, in the word of a language
+// Windows-1252 cannot write.
+const char kWord[] = "\xD0\x93\xD0\xBB\xD0\xB0\xD0\xB2\xD0\xB0";
+const unsigned long kStarts[] = {0, 400, 800, 5000};
+const Mp4Chapters kChapters = {4, kStarts, kWord};
+
+Bytes WithChapters()
+{
+    Mp4Spec spec = Spec({1, 13, 25});
+    std::string word = kWord;
+    spec.Chapters = {{0, word + " 1"}, {400, word + " 2"}, {800, word + " 3"}};
     return BuildMp4(spec).Data;
 }
 
@@ -70,6 +86,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(GetACP(), 65001u) << "the test runs without the program's manifest";
+        SetTextsAreUtf8(true);  // as the program's start-up does
         folder = ScratchFolder("mp4mend") + "Łódź 日本 😀\\";
         ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS);
         path = folder + "Tesmora-Ünï 李.mp4";
@@ -83,12 +100,28 @@ protected:
 TEST_F(Mp4MendFile, ReplacesTheFileWithItsMendedCopy)
 {
     WriteWholeFile(path, Unmended());
-    EXPECT_EQ(MendMp4File(path.c_str()), kMendMended);
+    EXPECT_EQ(MendMp4File(path.c_str(), NULL), kMendMended);
     EXPECT_TRUE(Contents(path) == Mended());
     EXPECT_EQ(Names(folder), std::vector<std::string>{"Tesmora-Ünï 李.mp4"});
     // Once more: nothing to do.
-    EXPECT_EQ(MendMp4File(path.c_str()), kMendNotNeeded);
+    EXPECT_EQ(MendMp4File(path.c_str(), NULL), kMendNotNeeded);
     EXPECT_TRUE(Contents(path) == Mended());
+}
+
+// The chapters and frame 1 in one copy; chapters for a file that lists
+// frame 1 already still rewrite it, for one that has chapters they do not.
+TEST_F(Mp4MendFile, WritesTheChaptersIntoTheSameCopy)
+{
+    for (const Bytes& file : {Unmended(), Mended()}) {
+        WriteWholeFile(path, file);
+        EXPECT_EQ(MendMp4File(path.c_str(), &kChapters), kMendMended);
+        EXPECT_TRUE(Contents(path) == WithChapters());
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"Tesmora-Ünï 李.mp4"});
+    }
+    EXPECT_EQ(MendMp4File(path.c_str(), &kChapters), kMendLeftAsWritten);
+    EXPECT_EQ(MendMp4File(path.c_str(), NULL), kMendNotNeeded);
+    EXPECT_TRUE(Contents(path) == WithChapters());
+    EXPECT_EQ(Names(folder).size(), 1u);
 }
 
 TEST_F(Mp4MendFile, LeavesAsItWasWhatItCannotMend)
@@ -99,24 +132,26 @@ TEST_F(Mp4MendFile, LeavesAsItWasWhatItCannotMend)
     cut.resize(cut.size() - 1);
     for (const Bytes& file : {damaged, cut, Mended(), Bytes(100000, 7), Bytes()}) {
         WriteWholeFile(path, file);
-        EXPECT_EQ(MendMp4File(path.c_str()), file == Mended() ? kMendNotNeeded : kMendLeftAsWritten);
+        EXPECT_EQ(MendMp4File(path.c_str(), NULL), file == Mended() ? kMendNotNeeded : kMendLeftAsWritten);
         EXPECT_TRUE(Contents(path) == file);
         EXPECT_EQ(Names(folder).size(), 1u);
     }
-    EXPECT_EQ(MendMp4File((folder + "missing.mp4").c_str()), kMendLeftAsWritten);
-    EXPECT_EQ(MendMp4File(folder.c_str()), kMendLeftAsWritten);
+    EXPECT_EQ(MendMp4File((folder + "missing.mp4").c_str(), NULL), kMendLeftAsWritten);
+    EXPECT_EQ(MendMp4File(folder.c_str(), NULL), kMendLeftAsWritten);
 }
 
 TEST_F(Mp4MendFile, RunsOnAThreadOfItsOwn)
 {
-    WriteWholeFile(path, Unmended());
-    HANDLE mend = StartMp4Mend(path.c_str());
-    ASSERT_TRUE(mend != NULL);
-    ASSERT_EQ(WaitForSingleObject(mend, 20000), WAIT_OBJECT_0);
-    EXPECT_EQ(Mp4MendOutcome(mend), kMendMended);
-    CloseHandle(mend);
-    EXPECT_TRUE(Contents(path) == Mended());
-    EXPECT_EQ(Names(folder).size(), 1u);
+    for (const Mp4Chapters* chapters : {static_cast<const Mp4Chapters*>(NULL), &kChapters}) {
+        WriteWholeFile(path, Unmended());
+        HANDLE mend = StartMp4Mend(path.c_str(), chapters);
+        ASSERT_TRUE(mend != NULL);
+        ASSERT_EQ(WaitForSingleObject(mend, 20000), WAIT_OBJECT_0);
+        EXPECT_EQ(Mp4MendOutcome(mend), kMendMended);
+        CloseHandle(mend);
+        EXPECT_TRUE(Contents(path) == (chapters != NULL ? WithChapters() : Mended()));
+        EXPECT_EQ(Names(folder).size(), 1u);
+    }
 }
 
 // Another program holds the file open and does not let it be replaced: the
@@ -126,7 +161,7 @@ TEST_F(Mp4MendFile, KeepsTheFileWhenItCannotBeReplaced)
     WriteWholeFile(path, Unmended());
     HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(MendMp4File(path.c_str()), kMendLeftAsWritten);
+    EXPECT_EQ(MendMp4File(path.c_str(), NULL), kMendLeftAsWritten);
     CloseHandle(holder);
     EXPECT_TRUE(Contents(path) == Unmended());
     EXPECT_EQ(Names(folder), std::vector<std::string>{"Tesmora-Ünï 李.mp4"});
@@ -139,14 +174,14 @@ TEST_F(Mp4MendFile, TakesOverOnlyAMendedCopyLeftBehind)
     const std::string temp = folder + "~Tesmora-mend.tmp";
     WriteWholeFile(path, Unmended());
     WriteWholeFile(temp, Bytes(5000, 1));
-    EXPECT_EQ(MendMp4File(path.c_str()), kMendMended);
+    EXPECT_EQ(MendMp4File(path.c_str(), NULL), kMendMended);
     EXPECT_TRUE(Contents(path) == Mended());
     EXPECT_EQ(Names(folder), std::vector<std::string>{"Tesmora-Ünï 李.mp4"});
 
     WriteWholeFile(path, Unmended());
     HANDLE writing = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     ASSERT_NE(writing, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(MendMp4File(path.c_str()), kMendLeftAsWritten);
+    EXPECT_EQ(MendMp4File(path.c_str(), NULL), kMendLeftAsWritten);
     CloseHandle(writing);
     DeleteFileA(temp.c_str());
     EXPECT_TRUE(Contents(path) == Unmended());
@@ -209,7 +244,7 @@ TEST_F(Mp4MendFile, KeepsTheFileInAFolderThatCannotBeWritten)
         StartShell("chattr -i " + where + " 2>/dev/null; chmod u+w " + where);
         GTEST_SKIP() << "the folder cannot be made read-only here";
     }
-    int outcome = MendMp4File(path.c_str());
+    int outcome = MendMp4File(path.c_str(), NULL);
     Bytes after = Contents(path);
     std::vector<std::string> names = Names(folder);
     StartShell("chattr -i " + where + " 2>/dev/null; chmod u+w " + where);
