@@ -217,8 +217,9 @@ Outcome JudgeOutputs(char* missing, size_t cap)
 }
 
 // VLC's MP4s list their first frame as a sync sample once mended, so that a
-// browser seeks right from their start; only those this Convert composed,
-// and off the window's thread, since a film's file takes seconds to copy.
+// browser seeks right from their start, and get their title's chapters;
+// only those this Convert composed, and off the window's thread, since a
+// film's file takes seconds to copy.
 void MendOutputs(HWND window)
 {
     const int count = PlanOutputCount(AppState.Run);
@@ -236,7 +237,10 @@ void MendOutputs(HWND window)
         char text[kShortTextCap];
         ComposeMendStatus(AppState.IsGerman, i, count, text, sizeof text);
         SetStatus(window, text);
-        HANDLE mend = StartMp4Mend(path, NULL);
+        Mp4Chapters chapters;
+        chapters.Count = PlanChapters(AppState.Run, i, &chapters.StartsMs);
+        chapters.Word = Localized("Chapter", "Kapitel");
+        HANDLE mend = StartMp4Mend(path, &chapters);
         if (mend == NULL)
             continue;
         WaitForObjectDispatching(mend);
