@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The discs of a series and of a film (discs.py: series, series-short,
-film) against what they are meant to hold.
+film) and the picture discs against what they are meant to hold.
 
     check_discs.py tables MEDIA [NAME...]
                                   lsdvd (libdvdread) reads each title's length,
