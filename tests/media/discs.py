@@ -582,7 +582,7 @@ def picture_scene(size, rate, seconds, code_div, code_rate, detail):
         graph.append("[a][zone]overlay=x=500:y=48:shortest=1[b]")
         graph.append("[b][grid]overlay=x=500:y=256:shortest=1[c]")
         scene = "[c][lines]overlay=x=500:y=376:shortest=1"
-        rolled = (height + 30 * len(CREDITS))
+        rolled = height + 30 * len(CREDITS)
         for i, line in enumerate(CREDITS):
             scene += (",drawtext=fontfile=%s:text='%s':fontsize=20:fontcolor=white:x=40:"
                       "y='h-mod(t*50\\,%d)+%d'" % (CREDITS_FONT, line, rolled, 30 * i))
@@ -663,21 +663,23 @@ def encode_picture(path, seconds, audio, size, name, aspect, kbits):
     # From the elementary stream ffmpeg stamps each picture by its fields,
     # the first shown a frame or so after the first decoded: the sound is
     # moved by as much, so that the beeps sound with the flashes.
-    delay = 0.0
-    for _ in range(2):
-        check_call(["ffmpeg", "-v", "error", "-y", "-fflags", "+genpts", "-f", "mpegvideo",
-                    "-i", video, "-itsoffset", "%.6f" % delay,
-                    "-f", "lavfi", "-i", beep_source(name, seconds, audio[0].tone),
-                    "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "mp2",
-                    "-b:a", "%dk" % (kbits[1] or 192), "-f", "dvd", "-muxrate", "10080k",
-                    "-packetsize", "2048", path])
-        start = {}
-        for kind in ("video", "audio"):
-            start[kind] = float(check_call(["ffprobe", "-v", "error", "-select_streams", kind[0],
-                                            "-show_entries", "stream=start_time", "-of", "csv=p=0",
-                                            path]).stdout.split(b",")[0])
-        delay += start["video"] - start["audio"]
+    sound = beep_source(name, seconds, audio[0].tone)
+    mux_picture(path, video, sound, kbits[1] or 192, 0.0)
+    start = {}
+    for media in ("video", "audio"):
+        start[media] = float(check_call(["ffprobe", "-v", "error", "-select_streams", media[0],
+                                         "-show_entries", "stream=start_time", "-of", "csv=p=0",
+                                         path]).stdout.split(b",")[0])
+    mux_picture(path, video, sound, kbits[1] or 192, start["video"] - start["audio"])
     os.remove(video)
+
+
+def mux_picture(path, video, sound, audio_kbits, delay):
+    check_call(["ffmpeg", "-v", "error", "-y", "-fflags", "+genpts", "-f", "mpegvideo",
+                "-i", video, "-itsoffset", "%.6f" % delay, "-f", "lavfi", "-i", sound,
+                "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "mp2",
+                "-b:a", "%dk" % audio_kbits, "-f", "dvd", "-muxrate", "10080k",
+                "-packetsize", "2048", path])
 
 
 for _name, (_standard, _kind) in PICTURE_DISCS.items():
