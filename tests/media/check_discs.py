@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The discs of a series and of a film (discs.py: series, series-short,
-film) against what they are meant to hold.
+film), the picture discs and the coded discs against what they are meant to hold.
 
     check_discs.py tables MEDIA [NAME...]
                                   lsdvd (libdvdread) reads each title's length,
@@ -20,6 +20,12 @@ film) against what they are meant to hold.
                                   every cell holding that chapter's first
                                   and last frames
 
+    check_discs.py flags MEDIA [NAME...]
+                                  the picture discs (discs.PICTURE_DISCS): the
+                                  MPEG-2 flags of every picture as the disc's
+                                  kind wants them, the title's standard and
+                                  length (lsdvd), each frame's bar code in order
+
 MEDIA/NAME holds each disc as discs.py made it (the sample_discs fixture);
 without names, every disc the mode checks.
 """
@@ -32,6 +38,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import discs  # noqa: E402
+import mpeg2_flags  # noqa: E402
 import ifo_dump  # noqa: E402
 from discs import chain_at, get, table  # noqa: E402
 
@@ -350,8 +357,78 @@ def check_coded(name, folder):
     return found
 
 
+# What the picture discs' flags are to be, by kind: progressive_frame and
+# top_field_first of every picture (None: not the same for all), and
+# repeat_first_field set in some pictures or in none.
+PICTURE_FLAGS = {"interlaced": (0, 1, False), "hard": (0, 1, False), "progressive": (1, 1, False),
+                 "soft": (1, None, True)}
+
+
+def picture_codes(folder):
+    """The bar codes (top field's, bottom field's) of every frame of title 1, in order."""
+    x, y, w, h = discs.CODE_BOX
+    vob = os.path.join(folder, "VIDEO_TS", "VTS_01_1.VOB")
+    r = subprocess.run(["ffmpeg", "-v", "error", "-i", vob,
+                        "-map", "0:v:0", "-fps_mode", "passthrough",
+                        "-vf", "crop=%d:%d:%d:%d,format=gray" % (w, h, x, y),
+                        "-f", "rawvideo", "-"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return [discs.read_code(r.stdout[at:at + w * h], w, h)
+            for at in range(0, len(r.stdout) - w * h + 1, w * h)]
+
+
+def check_flags(name, folder):
+    """The picture disc's MPEG-2 flags, its title and its bar codes as meant."""
+    found = []
+    standard, kind = discs.PICTURE_DISCS[name]
+    disc_rate, _, _ = discs.picture_rates(name)
+    sequences, pictures = mpeg2_flags.parse(mpeg2_flags.elementary(
+        os.path.join(folder, "VIDEO_TS", "VTS_01_1.VOB")))
+    codes = {(s.frame_rate_code, s.progressive_sequence) for s in sequences}
+    if codes != {(mpeg2_flags.FRAME_RATE_CODES[disc_rate], 0)}:
+        found.append("sequence headers (frame rate code, progressive_sequence) %r" % sorted(codes))
+    progressive, top_first, repeats = PICTURE_FLAGS[kind]
+    film = kind in ("hard", "soft")
+    num, den = (int(v) for v in (discs.FILM_RATE if film else disc_rate + "/1").split("/")[:2])
+    frames = discs.PICTURE_SECONDS * num / float(den)
+    if kind == "hard":
+        frames *= 1.25
+    if not frames - 1 <= len(pictures) <= frames + 2 or any(p.structure != 3 for p in pictures):
+        found.append("%d pictures (frame pictures: %d), meant %.0f frames" % (
+            len(pictures), sum(p.structure == 3 for p in pictures), frames))
+    if not sum(p.type == "B" for p in pictures):
+        found.append("no B pictures")
+    for p in sorted(pictures, key=lambda p: p.display):
+        want = (progressive, top_first, 0)
+        if repeats:
+            want = (progressive,) + mpeg2_flags.PULLDOWN[p.display % 4]
+        got = (p.progressive_frame, p.top_field_first, p.repeat_first_field)
+        if got != want:
+            found.append("picture %d (display %d): progressive_frame, top_field_first, "
+                         "repeat_first_field %r, meant %r" % (
+                             pictures.index(p), p.display, got, want))
+            break
+    track = lsdvd(folder)["track"]
+    fields = sum(3 if p.repeat_first_field else 2 for p in pictures)
+    field_rate = 50.0 if standard == "PAL" else 60000 / 1001.0
+    if len(track) != 1 or track[0]["format"] != standard or \
+            abs(track[0]["length"] - fields / field_rate) > 0.04:
+        found.append("titles %r, meant one %s title of %.3f s" % (
+            [(t["format"], t["length"]) for t in track], standard, fields / field_rate))
+    # Of the hard telecine's five frames, those that mix two film frames.
+    codes = picture_codes(folder)
+    meant = [(n // 5 * 4 + (0, 1, 1, 2, 3)[n % 5], n // 5 * 4 + (0, 1, 2, 3, 3)[n % 5])
+             for n in range(len(pictures))] if kind == "hard" else \
+        [(n, n) for n in range(len(pictures))]
+    if codes != meant:
+        wrong = next((n for n, (a, b) in enumerate(zip(codes, meant)) if a != b), len(meant))
+        found.append("bar codes of %d frames, from frame %d on %r, meant %r" % (
+            len(codes), wrong, codes[wrong:wrong + 3], meant[wrong:wrong + 3]))
+    return found
+
+
 def main():
-    modes = {"tables": NAMES, "vlc": sorted(MOST_LOST), "coded": sorted(discs.CODED)}
+    modes = {"tables": NAMES, "vlc": sorted(MOST_LOST), "coded": sorted(discs.CODED),
+             "flags": sorted(discs.PICTURE_DISCS)}
     if len(sys.argv) < 3 or sys.argv[1] not in modes:
         sys.exit(__doc__)
     mode, media = sys.argv[1], os.path.abspath(sys.argv[2])
@@ -365,6 +442,8 @@ def main():
             found = check_lsdvd(name, folder) + check_tables(name, folder)
         elif mode == "coded":
             found = check_coded(name, folder)
+        elif mode == "flags":
+            found = check_flags(name, folder)
         else:
             found = check_vlc(name, folder)
         print("%-14s %s" % (name, "as meant" if not found else "DIFFERS"))

@@ -61,6 +61,8 @@ import shutil
 import subprocess
 import sys
 
+import mpeg2_flags
+
 Audio = collections.namedtuple("Audio", "codec channels lang tone")
 Title = collections.namedtuple("Title", "seconds chapters piece copy_of cells_of")
 Title.__new__.__defaults__ = (1, None, (), ())
@@ -221,6 +223,8 @@ AUDIO_FRAME = {"mp2": 1152, "ac3": 1536, "dts": 512, "lpcm": 80}
 
 
 def encode(path, seconds, audio, whole_frames, size, rate, picture, aspect, kbits, level):
+    if picture in PICTURE_DISCS:
+        return encode_picture(path, seconds, audio, size, picture, aspect, kbits)
     # The rate comes as a number or as ffmpeg's text ("25", "30000/1001").
     target = "pal-dvd" if str(rate) == "25" else "ntsc-dvd"
     if picture == "circle":
@@ -717,6 +721,201 @@ __doc__ += """
                                         the same with episodes of seconds
     (each frame names its title frame, chapter and episode: see CODE_BITS)
 """
+# The picture discs: 12 s of moving pictures, interlaced, progressive or
+# telecined, one title each, for what a conversion makes of their fields:
+#
+#   interlaced-pal    25 fps, each frame two fields 1/50 s apart, top first
+#   interlaced-ntsc   29.97 fps, the fields 1/59.94 s apart, top first
+#   progressive-pal   25 fps film with fine detail that moves (rolling
+#                     credits, a zone plate, lines 3 pixels apart) and lines
+#                     that stand still, flagged as PAL film discs are:
+#                     progressive frames in a sequence that is not, top
+#                     field first
+#   telecine-hard     23.976 fps film in 2:3 pulldown, coded as 29.97 fps
+#                     interlaced frames (two of five combed)
+#   telecine-soft     the film's 23.976 progressive frames, 29.97 fps in the
+#                     sequence header, repeat_first_field on every other
+#                     frame (2:3 pulldown by flags, as NTSC film discs are)
+#
+# truth_source(name) is lavfi's text of the true progressive pictures the
+# disc is made of: a frame for each field of the interlaced discs (50 and
+# 59.94 fps), the film's frames of the others. Each truth frame carries its
+# disc frame's number as a bar code (read_code), n // 2 of truth frame n on
+# the interlaced discs and n on the others, so both fields of an interlaced
+# frame carry the same; and a white square flashes in the frames in which the
+# sound beeps, for sync.
+PICTURE_SECONDS = 12
+PICTURE_DISCS = {"interlaced-pal": ("PAL", "interlaced"), "interlaced-ntsc": ("NTSC", "interlaced"),
+                 "progressive-pal": ("PAL", "progressive"), "telecine-hard": ("NTSC", "hard"),
+                 "telecine-soft": ("NTSC", "soft")}
+PICTURE_RATES = {"PAL": "25", "NTSC": "30000/1001"}
+FILM_RATE = "24000/1001"
+PICTURE_FONT = "/usr/share/wine/fonts/tahomabd.ttf"  # fonts-wine
+CREDITS_FONT = "/usr/share/wine/fonts/tahoma.ttf"
+BEEP = 1000
+# Where the bar code stands (x, y, width, height): a black strip with a
+# white block of 20 x 20 for each bit that is set, lowest bit first.
+CODE_BITS = 11
+CODE_BOX = (112, 12, 24 * CODE_BITS + 8, 28)
+FLASH_BOX = (24, 12, 64, 64)
+CREDITS = ("Directed by  Anna Maria Quellborn", "Written by  Jean-Yves Tarrasque",
+           "Camera  Hiroko Vantwell-Asari", "Editor  Zofia Wrzosińska-Pell", "Music  Ólöf Brandvik",
+           "Sound  Mehmet Özkarlı", "Costumes  Grace O Mullane", "Lights  Bjørn Kvarstedt",
+           "Grip  Pierre-Loïc Duchâtel", "Colour  Nadia Benzaroual",
+           "Titles  Tesmora Test Pictures",
+           "Thanks to  everyone who held the boom")
+
+
+def picture_rates(name):
+    """The disc's frame rate, the truth's, and the rate its frames' codes count."""
+    standard, kind = PICTURE_DISCS[name]
+    disc = PICTURE_RATES[standard]
+    if kind == "interlaced":
+        return disc, "50" if standard == "PAL" else "60000/1001", disc
+    if kind == "progressive":
+        return disc, disc, disc
+    return disc, FILM_RATE, FILM_RATE
+
+
+def flash_frames(code_rate):
+    """The flashes as frame counts of the code's rate: every period frames from
+    first on, for length frames (about every 2 s from 0.5 s, for 0.1 s)."""
+    num, den = (int(v) for v in (code_rate + "/1").split("/")[:2])
+    return int(2.0 * num / den + 0.5), int(0.5 * num / den + 0.5), int(0.1 * num / den + 0.5)
+
+
+def picture_scene(size, rate, seconds, code_div, code_rate, detail):
+    """lavfi's text: a pan over a still of the Mandelbrot set (up to 320
+    pixels a second across and 165 down, as a camera pans), a bar that
+    bounces from side to side, a ticker, the bar code of floor(n / code_div)
+    and the flash; with detail the fine detail too."""
+    width, height = (int(v) for v in size.split("x"))
+    code = "floor(n/%d)" % code_div
+    period, first, length = flash_frames(code_rate)
+    flash = "lt(mod(%s-%d\\,%d)\\,%d)*gte(%s\\,%d)" % (code, first, period, length, code, first)
+    graph = ["mandelbrot=s=3200x2560:rate=%s:start_x=-0.743643887037151:start_y=0.131825904205330:"
+             "start_scale=0.005:end_scale=0.005:maxiter=600:outer=normalized_iteration_count:"
+             "inner=period,trim=end_frame=1,scale=1600:1280:flags=area,format=yuv420p,"
+             "loop=loop=-1:size=1,setpts=N/(%s)/TB,"
+             "crop=%d:%d:x='440+400*sin(t*0.8)':y='350+300*sin(t*0.55+1)'[ground]"
+             % (rate, rate, width, height),
+             "color=c=0xE8E040:s=40x260:rate=%s[bar]" % rate]
+    scene = "[ground][bar]overlay=x='abs(mod(t*480\\,2*(W-w))-(W-w))':y=150:shortest=1"
+    if detail:
+        graph += ["color=c=gray:s=192x192:rate=%s,format=yuv420p,geq=lum='128+100*cos(0.004*("
+                  "(X-96)*(X-96)+(Y-96)*(Y-96))-T*4)':cb=128:cr=128[zone]" % rate,
+                  "color=c=gray:s=192x112:rate=%s,format=yuv420p,geq=lum='if(eq(mod(Y+N\\,3)\\,0)"
+                  "+eq(mod(X\\,8)\\,0)\\,230\\,20)':cb=128:cr=128[grid]" % rate,
+                  "color=c=gray:s=192x48:rate=%s,format=yuv420p,geq=lum='if(mod(Y\\,2)\\,200\\,40)'"
+                  ":cb=128:cr=128[lines]" % rate]
+        graph.append(scene + "[a]")
+        graph.append("[a][zone]overlay=x=500:y=48:shortest=1[b]")
+        graph.append("[b][grid]overlay=x=500:y=256:shortest=1[c]")
+        scene = "[c][lines]overlay=x=500:y=376:shortest=1"
+        rolled = height + 30 * len(CREDITS)
+        for i, line in enumerate(CREDITS):
+            scene += (",drawtext=fontfile=%s:text='%s':fontsize=20:fontcolor=white:x=40:"
+                      "y='h-mod(t*50\\,%d)+%d'" % (CREDITS_FONT, line, rolled, 30 * i))
+    scene += (",drawtext=fontfile=%s:text='Tesmora picture test  0123456789  the quick brown fox':"
+              "fontsize=44:fontcolor=white:box=1:boxcolor=black@0.6:boxborderw=6:"
+              "x='w-mod(t*180\\,w+tw)':y=h-86" % PICTURE_FONT)
+    x, y, w, h = CODE_BOX
+    scene += ",drawbox=x=%d:y=%d:w=%d:h=%d:color=black:t=fill" % (x, y, w, h)
+    for k in range(CODE_BITS):
+        scene += (",drawbox=x=%d:y=%d:w=20:h=20:color=white:t=fill:enable='mod(floor(%s/%d)\\,2)'"
+                  % (x + 8 + 24 * k, y + 4, code, 2 ** k))
+    x, y, w, h = FLASH_BOX
+    scene += ",drawbox=x=%d:y=%d:w=%d:h=%d:color=black:t=fill" % (x, y, w, h)
+    scene += ",drawbox=x=%d:y=%d:w=%d:h=%d:color=white:t=fill:enable='%s'" % (x, y, w, h, flash)
+    graph.append(scene + ",trim=duration=%g" % seconds)
+    return ";".join(graph)
+
+
+def truth_source(name, seconds=PICTURE_SECONDS):
+    """lavfi's text of the disc's true progressive frames."""
+    standard, kind = PICTURE_DISCS[name]
+    _, truth, code_rate = picture_rates(name)
+    size = "720x576" if standard == "PAL" else "720x480"
+    return picture_scene(size, truth, seconds, 2 if kind == "interlaced" else 1, code_rate,
+                         kind == "progressive")
+
+
+def beep_source(name, seconds, tone):
+    """lavfi's text of the sound: a quiet 440 Hz, and a beep while the square flashes."""
+    _, _, code_rate = picture_rates(name)
+    period, first, length = flash_frames(code_rate)
+    frame = "t*(%s)" % code_rate
+    beep = "0.5*sin(2*PI*%d*t)*lt(mod(%s-%d\\,%d)\\,%d)*gte(%s\\,%d)" % (
+        tone, frame, first, period, length, frame, first)
+    wave = "0.05*sin(2*PI*440*t)+" + beep
+    return "aevalsrc='%s|%s':s=48000:d=%g" % (wave, wave, seconds)
+
+
+def read_code(gray, width, height):
+    """The bar codes of the top field's and of the bottom field's lines of a
+    frame, from its CODE_BOX cut out in grey (width x height bytes)."""
+    codes = []
+    for row in (10, 11):  # CODE_BOX starts on an even line
+        value = 0
+        for k in range(CODE_BITS):
+            at = row * width + 8 + 24 * k + 6
+            if sum(gray[at:at + 8]) > 8 * 128:
+                value |= 1 << k
+        codes.append(value)
+    return tuple(codes)
+
+
+def encode_picture(path, seconds, audio, size, name, aspect, kbits):
+    """The picture disc's program stream: its video made from the truth,
+    flagged as the disc's kind wants, and the beeps."""
+    standard, kind = PICTURE_DISCS[name]
+    disc_rate, _, _ = picture_rates(name)
+    fields = {"interlaced": "tinterlace=interleave_top",
+              "hard": "telecine=first_field=top:pattern=23"}
+    video = path + ".m2v"
+    cmd = ["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", truth_source(name, seconds)]
+    if kind in fields:
+        cmd += ["-vf", fields[kind], "-flags", "+ilme+ildct", "-top", "1"]
+    cmd += ["-c:v", "mpeg2video", "-b:v", "%dk" % kbits[0], "-maxrate", "9000k",
+            "-bufsize", "1835k",
+            "-g", "12" if standard == "PAL" or kind == "soft" else "15", "-bf", "2",
+            "-aspect", aspect, "-f", "mpeg2video", video]
+    check_call(cmd)
+    with open(video, "rb") as f:
+        stream = f.read()
+    if kind == "soft":
+        stream = mpeg2_flags.edit(stream, mpeg2_flags.FRAME_RATE_CODES[disc_rate], 0,
+                                  mpeg2_flags.soft_telecine)
+    elif kind == "progressive":
+        stream = mpeg2_flags.edit(stream, None, 0, lambda display: dict(top_field_first=1))
+    with open(video, "wb") as f:
+        f.write(stream)
+    # From the elementary stream ffmpeg stamps each picture by its fields,
+    # the first shown a frame or so after the first decoded: the sound is
+    # moved by as much, so that the beeps sound with the flashes.
+    sound = beep_source(name, seconds, audio[0].tone)
+    mux_picture(path, video, sound, kbits[1] or 192, 0.0)
+    start = {}
+    for media in ("video", "audio"):
+        start[media] = float(check_call(["ffprobe", "-v", "error", "-select_streams", media[0],
+                                         "-show_entries", "stream=start_time", "-of", "csv=p=0",
+                                         path]).stdout.split(b",")[0])
+    mux_picture(path, video, sound, kbits[1] or 192, start["video"] - start["audio"])
+    os.remove(video)
+
+
+def mux_picture(path, video, sound, audio_kbits, delay):
+    check_call(["ffmpeg", "-v", "error", "-y", "-fflags", "+genpts", "-f", "mpegvideo",
+                "-i", video, "-itsoffset", "%.6f" % delay, "-f", "lavfi", "-i", sound,
+                "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "mp2",
+                "-b:a", "%dk" % audio_kbits, "-f", "dvd", "-muxrate", "10080k",
+                "-packetsize", "2048", path])
+
+
+for _name, (_standard, _kind) in PICTURE_DISCS.items():
+    DISCS[_name] = [{"audio": [Audio("mp2", 2, "en", BEEP)], "subpictures": [], "picture": _name,
+                     "kbits": (6000, 192), "titles": [Title(PICTURE_SECONDS)]}]
+    STANDARDS[_name] = _standard
 
 
 def main():
