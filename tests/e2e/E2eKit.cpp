@@ -1,6 +1,7 @@
 #include "E2eKit.h"
 
 #include <dbt.h>
+#include <shellapi.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -799,6 +800,92 @@ void Sync(const App& app)
 {
     DWORD_PTR result = 0;
     SendMessageTimeoutA(app.Window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+}
+
+std::vector<std::string> SplitText(const std::string& text)
+{
+    int count = 0;
+    LPWSTR* args = CommandLineToArgvW(Wide("x " + text).c_str(), &count);
+    std::vector<std::string> split;
+    for (int i = 1; args && i < count; ++i)
+        split.push_back(Utf8(args[i]));
+    LocalFree(args);
+    return split;
+}
+
+int TextWidth(int stockFont, const std::string& text)
+{
+    HDC dc = GetDC(NULL);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(stockFont));
+    SIZE size = {0, 0};
+    const std::wstring wide = Wide(text);
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(NULL, dc);
+    return size.cx;
+}
+
+int InkWidth(int stockFont, const std::string& text)
+{
+    const int width = TextWidth(stockFont, text) + 16, height = 64;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = NULL;
+    HDC dc = CreateCompatibleDC(NULL);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(stockFont));
+    RECT all = {0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    const std::wstring wide = Wide(text);
+    TextOutW(dc, 0, 0, wide.c_str(), static_cast<int>(wide.size()));
+    GdiFlush();
+    int ink = 0;
+    const DWORD* pixels = static_cast<const DWORD*>(bits);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF && x + 1 > ink)
+                ink = x + 1;
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return ink;
+}
+
+// GetComboBoxInfo fails from another process on Wine, so it asks a
+// list of this process made as the program's is: its style, size and field
+// height.
+int ClosedFieldWidth(const App& app, int id)
+{
+    HWND list = Item(app, id);
+    RECT area, client, copyClient;
+    GetWindowRect(list, &area);
+    GetClientRect(list, &client);
+    const LONG style = GetWindowLongA(list, GWL_STYLE) & ~(WS_CHILD | WS_VISIBLE);
+    HWND copy = CreateWindowExA(GetWindowLongA(list, GWL_EXSTYLE), "COMBOBOX", "", style | WS_POPUP,
+                                0, 0, area.right - area.left, area.bottom - area.top, NULL, NULL,
+                                GetModuleHandleA(NULL), NULL);
+    if (copy == NULL)
+        return -1;
+    SendMessageA(copy, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+                 SendMessageA(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    SetWindowPos(copy, NULL, 0, 0, area.right - area.left, area.bottom - area.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    GetClientRect(copy, &copyClient);
+    COMBOBOXINFO info = {};
+    info.cbSize = sizeof info;
+    const bool known = GetComboBoxInfo(copy, &info) != FALSE;
+    DestroyWindow(copy);
+    EXPECT_TRUE(known);
+    EXPECT_EQ(client.right, copyClient.right) << "the copy is not as wide as the list";
+    return known ? info.rcItem.right - info.rcItem.left : -1;
 }
 
 }  // namespace e2e

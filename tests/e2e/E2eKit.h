@@ -172,4 +172,15 @@ void Sync(const App& app);
 // Ends the program through the end question; the five values then saved.
 void CloseAndConfirm(App& app);
 
+// A text split as Windows splits a command line, in UTF-8.
+std::vector<std::string> SplitText(const std::string& text);
+
+// The extent of text in a stock font, as the program's lists and statics draw it.
+int TextWidth(int stockFont, const std::string& text);
+// How far the ink of text reaches in a stock font, from where it is drawn:
+// its extent less the blank that its last letter's advance leaves.
+int InkWidth(int stockFont, const std::string& text);
+// The width of a closed list's field, where the program draws the chosen item.
+int ClosedFieldWidth(const App& app, int id);
+
 }  // namespace e2e

@@ -5,7 +5,6 @@
 #include "E2eFixture.h"
 
 #include <dbt.h>
-#include <shellapi.h>
 
 #include <stdlib.h>
 
@@ -37,18 +36,6 @@ const char kSampleStatusE[] = "DVD in E: 3 titles, the longest is 3 (0:00:08)";
 const char kSeveralFailed[] =
     "\r\nVLC has ended, but wrote no usable file for these titles; the other files stay. "
     "Check the source (disc, title or file) and the Parameters.";
-
-// The Parameters text split as Windows splits a command line, in UTF-8.
-std::vector<std::string> SplitText(const std::string& text)
-{
-    int count = 0;
-    LPWSTR* args = CommandLineToArgvW(Wide("x " + text).c_str(), &count);
-    std::vector<std::string> split;
-    for (int i = 1; args && i < count; ++i)
-        split.push_back(Utf8(args[i]));
-    LocalFree(args);
-    return split;
-}
 
 // One source of a text with what belongs to it.
 struct TextItem {
@@ -104,85 +91,6 @@ int StopMilliseconds(const TextItem& item)
             return static_cast<int>(atof(option.c_str() + 11) * 1000 + 0.5);
     }
     return -1;
-}
-
-// The extent of text in a stock font, as the program's lists and statics draw it.
-int TextWidth(int stockFont, const std::string& text)
-{
-    HDC dc = GetDC(NULL);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(stockFont));
-    SIZE size = {0, 0};
-    const std::wstring wide = Wide(text);
-    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(NULL, dc);
-    return size.cx;
-}
-
-// How far the ink of text reaches in a stock font, from where it is drawn:
-// its extent less the blank that its last letter's advance leaves.
-int InkWidth(int stockFont, const std::string& text)
-{
-    const int width = TextWidth(stockFont, text) + 16, height = 64;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = NULL;
-    HDC dc = CreateCompatibleDC(NULL);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, NULL, 0);
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(stockFont));
-    RECT all = {0, 0, width, height};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkMode(dc, TRANSPARENT);
-    const std::wstring wide = Wide(text);
-    TextOutW(dc, 0, 0, wide.c_str(), static_cast<int>(wide.size()));
-    GdiFlush();
-    int ink = 0;
-    const DWORD* pixels = static_cast<const DWORD*>(bits);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF && x + 1 > ink)
-                ink = x + 1;
-    SelectObject(dc, oldFont);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return ink;
-}
-
-// The width of a closed list's field, where the program draws the chosen
-// item. GetComboBoxInfo fails from another process on Wine, so it asks a
-// list of this process made as the program's is: its style, size and field
-// height.
-int ClosedFieldWidth(const App& app, int id)
-{
-    HWND list = Item(app, id);
-    RECT area, client, copyClient;
-    GetWindowRect(list, &area);
-    GetClientRect(list, &client);
-    const LONG style = GetWindowLongA(list, GWL_STYLE) & ~(WS_CHILD | WS_VISIBLE);
-    HWND copy = CreateWindowExA(GetWindowLongA(list, GWL_EXSTYLE), "COMBOBOX", "", style | WS_POPUP,
-                                0, 0, area.right - area.left, area.bottom - area.top, NULL, NULL,
-                                GetModuleHandleA(NULL), NULL);
-    if (copy == NULL)
-        return -1;
-    SendMessageA(copy, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                 SendMessageA(list, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    SetWindowPos(copy, NULL, 0, 0, area.right - area.left, area.bottom - area.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    GetClientRect(copy, &copyClient);
-    COMBOBOXINFO info = {};
-    info.cbSize = sizeof info;
-    const bool known = GetComboBoxInfo(copy, &info) != FALSE;
-    DestroyWindow(copy);
-    EXPECT_TRUE(known);
-    EXPECT_EQ(client.right, copyClient.right) << "the copy is not as wide as the list";
-    return known ? info.rcItem.right - info.rcItem.left : -1;
 }
 
 class Episodes : public E2eTest {
