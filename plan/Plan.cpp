@@ -264,13 +264,15 @@ void AppendEpisodes(const PlanInputs& in, const DiscInfo& disc, int offered, cha
     AppendText(out, cap, length);
     if (inTitle)
         AppendFormattedInt(out, cap, Say(in, " in title %i", " in Titel %i"), disc.ChapterEpisodeTitle);
-    // The German is shortened where it says more, to fit the status line.
+    // Shortened where it says more, to fit the status line.
     if (offered < count) {
         AppendFormattedInt(out, cap, Say(in, ", %i fit", ", %i passen"), offered);
-        AppendText(out, cap, Say(in, " (last item under Title)", " (letzter Titel-Eintrag)"));
+        AppendText(out, cap, inTitle ? Say(in, " (last Title item)", " (unter Titel)")
+                                     : Say(in, " (last item under Title)", " (letzter Titel-Eintrag)"));
         return;
     }
-    AppendText(out, cap, Say(in, " (last item under Title)", " (letzter Eintrag unter Titel)"));
+    AppendText(out, cap, inTitle ? Say(in, " (last item under Title)", " (letzter Titel-Eintrag)")
+                                 : Say(in, " (last item under Title)", " (letzter Eintrag unter Titel)"));
 }
 
 void ComposeStatus(const PlanInputs& in, const Plan& plan, char* out, size_t cap)
@@ -436,14 +438,14 @@ void PlanOutputPath(const Plan& plan, int index, char* out, size_t cap)
     EpisodeOutputPath(plan.Method, folder, plan.Label, plan.Items[index].Number, out, cap);
 }
 
-int PlanItemPlayed(const Plan& plan, int vlcTitle, int percent)
+int PlanItemPlayed(const Plan& plan, int vlcTitle, int position)
 {
     int played = -1;
     for (int i = 0; i < plan.ItemCount && plan.ItemCount > 1; ++i) {
         const PlanItem& item = plan.Items[i];
         // The episodes of one title tell each other apart by where VLC is in it.
         if (item.Title == vlcTitle + 1 &&
-            (item.Chapter == 0 || (percent != kNoPercent && 100 * percent >= item.PositionFrom)))
+            (item.Chapter == 0 || (position != kNoPercent && position >= item.PositionFrom)))
             played = i;
         if (played >= 0 && item.Chapter == 0)
             break;
@@ -451,17 +453,20 @@ int PlanItemPlayed(const Plan& plan, int vlcTitle, int percent)
     return played;
 }
 
-int PlanPercent(const Plan& plan, int item, int itemPercent)
+int PlanPercent(const Plan& plan, int item, int position)
 {
+    if (position == kNoPercent)
+        return kNoPercent;
+    int itemPercent = position / 100;
     int lengths[kMaxDiscTitles];
     for (int i = 0; i < plan.ItemCount; ++i)
         lengths[i] = plan.Items[i].Milliseconds;
     // An episode inside a title runs over its stretch of VLC's position.
-    if (item >= 0 && item < plan.ItemCount && itemPercent != kNoPercent) {
+    if (item >= 0 && item < plan.ItemCount) {
         const PlanItem& played = plan.Items[item];
         const int span = played.PositionTo - played.PositionFrom;
         if (span > 0) {
-            const int within = (100 * itemPercent - played.PositionFrom) * 100 / span;
+            const int within = (position - played.PositionFrom) * 100 / span;
             itemPercent = within < 0 ? 0 : within > 100 ? 100 : within;
         }
     }

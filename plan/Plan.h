@@ -109,11 +109,12 @@ int PlanOutputCount(const Plan& plan);
 void PlanOutputPath(const Plan& plan, int index, char* out, size_t cap);
 // The item of a run of several that VLC plays, by the title it names (from
 // 0, as its reader counts them) and, of episodes in one title, by its
-// position in it (percent); -1 for none.
-int PlanItemPlayed(const Plan& plan, int vlcTitle, int percent);
-// How far the run has come, in percent, when VLC's position in item (from
-// 0) is itemPercent: the items before it whole. As given for a single output.
-int PlanPercent(const Plan& plan, int item, int itemPercent);
+// position in it (ten-thousandths, kNoPercent for none); -1 for none.
+int PlanItemPlayed(const Plan& plan, int vlcTitle, int position);
+// How far the run has come, in percent, when VLC's position in item's
+// title (from 0) is position (ten-thousandths): the items before it whole.
+// Of a single output, VLC's position in percent; kNoPercent for none.
+int PlanPercent(const Plan& plan, int item, int position);
 // The MP4 methods, whose outputs are completed after VLC.
 bool PlanWritesMp4(const Plan& plan);
 // The chapters of output index (from 0): how many, and *times their starts.

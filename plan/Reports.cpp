@@ -98,7 +98,7 @@ void ComposeNoSuchTitle(bool german, const Plan& plan, int titleInt, char* out, 
 }
 
 void ComposeNoOutputText(bool german, const char* missing, int moreMissing, int count,
-                         const char* missingFolder, char* out, size_t cap)
+                         bool episodes, const char* missingFolder, char* out, size_t cap)
 {
     CopyText(out, cap, missing);
     if (moreMissing > 0)
@@ -114,12 +114,16 @@ void ComposeNoOutputText(bool german, const char* missing, int moreMissing, int 
                        "die Quelle (Disc, Titel oder Datei) und die Parameter pr\xFC" "fen."));
     } else {
         AppendText(out, cap,
+                   episodes ? Say(german, "VLC has ended, but wrote no usable file for these episodes",
+                                  "VLC wurde beendet, hat aber f\xFCr diese Folgen")
+                            : Say(german, "VLC has ended, but wrote no usable file for these titles",
+                                  "VLC wurde beendet, hat aber f\xFCr diese Titel"));
+        AppendText(out, cap,
                    Say(german,
-                       "VLC has ended, but wrote no usable file for these titles; the other "
-                       "files stay. Check the source (disc, title or file) and the Parameters.",
-                       "VLC wurde beendet, hat aber f\xFCr diese Titel keine brauchbare Datei "
-                       "geschrieben; die anderen Dateien bleiben. Bitte die Quelle (Disc, Titel "
-                       "oder Datei) und die Parameter pr\xFC" "fen."));
+                       "; the other files stay. Check the source (disc, title or file) and the "
+                       "Parameters.",
+                       " keine brauchbare Datei geschrieben; die anderen Dateien bleiben. Bitte die "
+                       "Quelle (Disc, Titel oder Datei) und die Parameter pr\xFC" "fen."));
     }
     if (missingFolder[0] != '\0') {
         AppendText(out, cap, "\r\n\r\n");

@@ -24,6 +24,7 @@ void ComposeOverwriteQuestion(bool german, int existing, int count, const char* 
 void ComposeNoSuchTitle(bool german, const Plan& plan, int titleInt, char* out, size_t cap);
 // The "Conversion failed" box's text: the missing paths (one a line), how
 // many more there are, what to check, and the folder when it is missing
-// (empty when it exists).
+// (empty when it exists). Of several files, the titles or (episodes) the
+// episodes of one title they were to hold.
 void ComposeNoOutputText(bool german, const char* missing, int moreMissing, int count,
-                         const char* missingFolder, char* out, size_t cap);
+                         bool episodes, const char* missingFolder, char* out, size_t cap);

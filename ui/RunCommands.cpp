@@ -96,7 +96,7 @@ void ShowProgress(ConvertProgress* progress, int percent, int item)
 // at an item's start).
 int PlayedItem(const ConvertProgress& progress)
 {
-    const int item = PlanItemPlayed(AppState.Run, statusPoll.Title, statusPoll.Percent);
+    const int item = PlanItemPlayed(AppState.Run, statusPoll.Title, statusPoll.Position);
     return item >= 0 ? item : progress.ShownItem;
 }
 
@@ -106,7 +106,7 @@ DWORD OnConvertTick(void* context)
     const DWORD next = StepVlcStatus(&statusPoll);
     const int item = PlayedItem(*progress);
     // Until VLC names an item of the set, its position says nothing of the set.
-    const int position = AppState.Run.ItemCount > 1 && item < 0 ? kNoPercent : statusPoll.Percent;
+    const int position = AppState.Run.ItemCount > 1 && item < 0 ? kNoPercent : statusPoll.Position;
     const int percent = PlanPercent(AppState.Run, item, position);
     if (percent != progress->Shown || item != progress->ShownItem)
         ShowProgress(progress, percent, item);
@@ -257,7 +257,8 @@ void ShowNoOutputBox(HWND window, const Outcome& outcome, const char* missing)
     if (FolderExists(folder))
         folder[0] = '\0';
     ComposeNoOutputText(AppState.IsGerman, missing, outcome.Missing - outcome.Listed,
-                        PlanOutputCount(AppState.Run), folder, boxText, sizeof boxText);
+                        PlanOutputCount(AppState.Run), AppState.Run.Items[0].Chapter > 0, folder,
+                        boxText, sizeof boxText);
     MessageBoxA(window, boxText, Localized("Conversion failed", "Konvertierung fehlgeschlagen"),
                 MB_OK | MB_ICONEXCLAMATION);
 }

@@ -31,18 +31,20 @@ int Bounded(int value)
     return value > 100000 ? 100000 : (value < -100000 ? -100000 : value);
 }
 
-// The JSON number at text[at] as a percentage, floored and at most 100;
-// kNoPercent when it is not above 0, or not a number ended within length (a
-// cut answer would read a shorter one). Worked out in decimal digits: the
-// value is 0.D times 10 to the power point, D its first significant digits.
-int ReadPercent(const char* text, size_t at, size_t length)
+// The JSON number at text[at] in hundredths (decimals 2) or ten-thousandths
+// (4), floored and at most the whole; kNoPercent when it is not above 0, or
+// not a number ended within length (a cut answer would read a shorter one).
+// Worked out in decimal digits: the value is 0.D times 10 to the power
+// point, D its first significant digits.
+int ReadScaled(const char* text, size_t at, size_t length, int decimals)
 {
     const bool negative = at < length && text[at] == '-';
     if (negative)
         ++at;
     if (at >= length || !IsDigit(text[at]))
         return kNoPercent;
-    char digits[3] = {'0', '0', '0'};
+    char digits[5] = {'0', '0', '0', '0', '0'};
+    const int most = decimals + 1;  // the digits of the whole, 1 at most
     int kept = 0;
     int point = 0;
     bool fraction = false;
@@ -57,7 +59,7 @@ int ReadPercent(const char* text, size_t at, size_t length)
         if (!IsDigit(c))
             break;
         const bool leadingZero = kept == 0 && c == '0';
-        if (!leadingZero && kept < 3)
+        if (!leadingZero && kept < most)
             digits[kept++] = c;
         if (fraction && leadingZero)
             point = Bounded(point - 1);
@@ -80,16 +82,19 @@ int ReadPercent(const char* text, size_t at, size_t length)
         return kNoPercent;
     if (negative || kept == 0)
         return kNoPercent;
-    // Hundredths are the first point + 2 digits of D.
-    const int whole = point + 2;
+    // The hundredths (ten-thousandths) are the first point + decimals digits of D.
+    int full = 1;
+    for (int i = 0; i < decimals; ++i)
+        full *= 10;
+    const int whole = point + decimals;
     if (whole <= 0)
         return 0;
-    if (whole > 3)
-        return 100;
-    int percent = 0;
+    if (whole > most)
+        return full;
+    int scaled = 0;
     for (int i = 0; i < whole; ++i)
-        percent = percent * 10 + (digits[i] - '0');
-    return percent > 100 ? 100 : percent;
+        scaled = scaled * 10 + (digits[i] - '0');
+    return scaled > full ? full : scaled;
 }
 
 // The index after the string that starts with the quote at text[at], or
@@ -223,11 +228,25 @@ void ComposeStatusRequest(unsigned port, const char* password, char* out, size_t
     AppendText(out, cap, "\r\n\r\n");
 }
 
-int ParseStatusPercent(const char* response, size_t length)
+namespace {
+
+int ParsePosition(const char* response, size_t length, int decimals)
 {
     const size_t body = SkipBlanks(response, BodyOfOkAnswer(response, length), length);
     const size_t at = MemberValue(response, body, length, "\"position\"");
-    return at < length ? ReadPercent(response, at, length) : kNoPercent;
+    return at < length ? ReadScaled(response, at, length, decimals) : kNoPercent;
+}
+
+}  // namespace
+
+int ParseStatusPercent(const char* response, size_t length)
+{
+    return ParsePosition(response, length, 2);
+}
+
+int ParseStatusPosition(const char* response, size_t length)
+{
+    return ParsePosition(response, length, 4);
 }
 
 int ParseStatusTitle(const char* response, size_t length)

@@ -26,6 +26,8 @@ void EncodeBase64(const char* text, char* out, size_t cap);
 // its first length bytes: a status 200 and an object whose own "position"
 // member is a number above 0. kNoPercent otherwise.
 int ParseStatusPercent(const char* response, size_t length);
+// The same in ten-thousandths (0 to 10000).
+int ParseStatusPosition(const char* response, size_t length);
 // How far a run of count items of the given lengths (any unit) has come, in
 // percent, when item (from 0) is itemPercent done: the items before it whole,
 // it in part. itemPercent as it is where the lengths or the item are not known.

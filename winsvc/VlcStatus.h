@@ -16,6 +16,7 @@ struct VlcStatusPoll {
     unsigned Port;
     char Password[kStatusPasswordLength + 1];
     int Percent;  // VLC's last position in percent, kNoPercent before any
+    int Position;  // the same in ten-thousandths
     int Title;    // the DVD title it plays, counted from 0; -1 before it says
     int Phase;
     UINT_PTR Socket;  // open between questions where VLC keeps it

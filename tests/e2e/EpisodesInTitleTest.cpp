@@ -32,7 +32,7 @@ const char* const kStops[kEpisodes] = {"176.271", "374.926", "562.957",
 const char kStatusLine[] =
     "DVD in D: 1 title, 6 episodes of 0:03 in title 1 (last item under Title)";
 const char kSeveralFailed[] =
-    "\r\nVLC has ended, but wrote no usable file for these titles; the other files stay. "
+    "\r\nVLC has ended, but wrote no usable file for these episodes; the other files stay. "
     "Check the source (disc, title or file) and the Parameters.";
 
 std::string EpisodeFile(int method, int episode)
@@ -194,19 +194,18 @@ TEST_F(EpisodesInTitle, TheStatusLineFitsInBothLanguages)
 {
     StartWithEpisodes();
     ExpectStatusLinesFit(app, {Status(),
-                               "DVD in D: 1 Titel, 6 Folgen zu 0:03 in Titel 1 (letzter Eintrag unter Titel)",
+                               "DVD in D: 1 Titel, 6 Folgen zu 0:03 in Titel 1 (letzter Titel-Eintrag)",
                                "DVD in D: 99 titles, 99 episodes of 0:00 in title 99 (last item under Title)"});
 }
 
-// With two-digit counts and title numbers these are wider than the status
-// line; shorter words have been asked for.
-TEST_F(EpisodesInTitle, DISABLED_TheLongestStatusLinesFit)
+// With two-digit counts and title numbers, and when not all fit.
+TEST_F(EpisodesInTitle, TheLongestStatusLinesFit)
 {
     StartWithEpisodes();
     ExpectStatusLinesFit(
-        app, {"DVD in D: 99 titles, 99 episodes of 0:00 in title 99, 99 fit (last item under Title)",
-              "DVD in D: 99 Titel, 99 Folgen zu 0:00 in Titel 99 (letzter Eintrag unter Titel)",
-              "DVD in D: 99 Titel, 99 Folgen zu 0:00 in Titel 99, 99 passen (letzter Titel-Eintrag)"});
+        app, {"DVD in D: 99 titles, 99 episodes of 0:00 in title 99, 99 fit (last Title item)",
+              "DVD in D: 99 Titel, 99 Folgen zu 0:00 in Titel 99 (letzter Titel-Eintrag)",
+              "DVD in D: 99 Titel, 99 Folgen zu 0:00 in Titel 99, 99 passen (unter Titel)"});
 }
 
 // One question for the files that exist, then one VLC for all six, each
@@ -291,8 +290,9 @@ TEST_F(EpisodesInTitle, TheProgressFollowsThePositionInTheTitle)
     } steps[] = {
         // Episode 1 up to 14.69 % of the sectors: 47 % of its 185 s of 1200.
         {"0.07", 1, 7},
-        // Episode 2 from 14.69 % to 31.24 %: 1 % of its 200 s after 185 s.
-        {"0.15", 2, 15},
+        // Episode 2 from 14.69 % to 31.24 %, just after its start: 1 % of its
+        // 200 s after 185 s.
+        {"0.149", 2, 15},
         {"0.25", 2, 25},
         // 55 % of episode 3, to 46.91 %; 45 % of episode 4, to 64.80 %.
         {"0.40", 3, 40},
@@ -356,7 +356,7 @@ TEST_F(EpisodesInTitleGerman, TheTextsInGerman)
 {
     StartWithEpisodes("Folgen 1-6");
     EXPECT_EQ("1  0:20:00  15 Kap.  l\xE4ngster", ItemText(app, kTitleList, 2));
-    EXPECT_EQ("DVD in D: 1 Titel, 6 Folgen zu 0:03 in Titel 1 (letzter Eintrag unter Titel)", Status());
+    EXPECT_EQ("DVD in D: 1 Titel, 6 Folgen zu 0:03 in Titel 1 (letzter Titel-Eintrag)", Status());
     Choose(app, kTitleList, kEpisodesItem);
     EXPECT_GE(ClosedFieldWidth(app, kTitleList), 1 + InkWidth(DEFAULT_GUI_FONT, "Folgen"));
     ClickAsync(app, 6);

@@ -755,8 +755,8 @@ CREDITS_FONT = "/usr/share/wine/fonts/tahoma.ttf"
 BEEP = 1000
 # Where the bar code stands (x, y, width, height): a black strip with a
 # white block of 20 x 20 for each bit that is set, lowest bit first.
-CODE_BITS = 11
-CODE_BOX = (112, 12, 24 * CODE_BITS + 8, 28)
+BAR_CODE_BITS = 11
+CODE_BOX = (112, 12, 24 * BAR_CODE_BITS + 8, 28)
 FLASH_BOX = (24, 12, 64, 64)
 CREDITS = ("Directed by  Anna Maria Quellborn", "Written by  Jean-Yves Tarrasque",
            "Camera  Hiroko Vantwell-Asari", "Editor  Zofia Wrzosińska-Pell", "Music  Ólöf Brandvik",
@@ -821,7 +821,7 @@ def picture_scene(size, rate, seconds, code_div, code_rate, detail):
               "x='w-mod(t*180\\,w+tw)':y=h-86" % PICTURE_FONT)
     x, y, w, h = CODE_BOX
     scene += ",drawbox=x=%d:y=%d:w=%d:h=%d:color=black:t=fill" % (x, y, w, h)
-    for k in range(CODE_BITS):
+    for k in range(BAR_CODE_BITS):
         scene += (",drawbox=x=%d:y=%d:w=20:h=20:color=white:t=fill:enable='mod(floor(%s/%d)\\,2)'"
                   % (x + 8 + 24 * k, y + 4, code, 2 ** k))
     x, y, w, h = FLASH_BOX
@@ -857,7 +857,7 @@ def read_code(gray, width, height):
     codes = []
     for row in (10, 11):  # CODE_BOX starts on an even line
         value = 0
-        for k in range(CODE_BITS):
+        for k in range(BAR_CODE_BITS):
             at = row * width + 8 + 24 * k + 6
             if sum(gray[at:at + 8]) > 8 * 128:
                 value |= 1 << k

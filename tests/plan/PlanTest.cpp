@@ -238,10 +238,11 @@ TEST(Plan, ASeriesInOneTitleConvertsEpisodeByEpisode)
     EXPECT_EQ((std::vector<unsigned long>{0, 6040}), Chapters(plan, 0));
     EXPECT_EQ((std::vector<unsigned long>{0, 4240, 9640}), Chapters(plan, 1));
     // VLC's position in the title tells the item, and how far it is.
-    EXPECT_EQ(0, PlanItemPlayed(plan, 0, 10));
-    EXPECT_EQ(1, PlanItemPlayed(plan, 0, 16));
-    EXPECT_EQ(5, PlanItemPlayed(plan, 0, 99));
-    EXPECT_EQ(15, PlanPercent(plan, 1, 15));  // episode 1's 12 s of 80 whole
+    EXPECT_EQ(0, PlanItemPlayed(plan, 0, 1000));
+    EXPECT_EQ(0, PlanItemPlayed(plan, 0, 1494));
+    EXPECT_EQ(1, PlanItemPlayed(plan, 0, 1495));  // 77 of 515 sectors
+    EXPECT_EQ(5, PlanItemPlayed(plan, 0, 9900));
+    EXPECT_EQ(15, PlanPercent(plan, 1, 1495));  // episode 1's 12 s of 80 whole
 
     // The MPEG-2 ends each episode there too, but the last, at the title's end.
     in.Method = 1;
@@ -272,10 +273,10 @@ TEST(Plan, ProgressCountsTheSetByTheItemsLengths)
     static Plan plan;
     MakePlan(in, &AuthoredDisc("series"), &plan);
     ASSERT_EQ(4, plan.ItemCount);
-    EXPECT_EQ(3, PlanItemPlayed(plan, 4, 50));  // VLC counts title 5 as 4
-    EXPECT_EQ(-1, PlanItemPlayed(plan, 0, 50));
+    EXPECT_EQ(3, PlanItemPlayed(plan, 4, 5000));  // VLC counts title 5 as 4
+    EXPECT_EQ(-1, PlanItemPlayed(plan, 0, 5000));
     // Episodes of 185, 200, 215 and 230 s: the first two whole, the third half.
-    EXPECT_EQ((185 + 200 + 107) * 100 / 830, PlanPercent(plan, 2, 50));
+    EXPECT_EQ((185 + 200 + 107) * 100 / 830, PlanPercent(plan, 2, 5000));
     EXPECT_EQ(kNoPercent, PlanPercent(plan, 2, kNoPercent));
     EXPECT_TRUE(PlanWritesMp4(plan));
 }
