@@ -1,5 +1,16 @@
 #pragma once
 #include <stddef.h>
+#include <wchar.h>
+
+// path, in the code page that runs, in the form that the wide file functions
+// take at any length up to Windows' 32,767 UTF-16 units: as it is while its
+// full form has at most kMaxPathUnits units (so short paths behave as they
+// always did), else full and normalised behind "\\?\" ("\\?\UNC\" for a
+// "\\server\share" path). A "\\?\" path is taken literally. With name, that
+// name in place of the path's last part (a file beside it). On the process
+// heap, to be freed with FreeWidePath; NULL when it cannot be made.
+wchar_t* NewWidePath(const char* path, const wchar_t* name = NULL);
+void FreeWidePath(wchar_t* path);
 
 // True when path names an existing entry that is not a folder.
 bool FileExists(const char* path);
@@ -9,7 +20,8 @@ bool ReadFileSize(const char* path, unsigned long long* bytes);
 bool FolderExists(const char* path);
 // Expands %NAME% references in place, cut at cap; the text stays as it was
 // when the expansion fails or needs more than kPathTextCap with its NUL.
-void ExpandEnv(char* text, size_t cap);
+// True when the whole expansion is in text.
+bool ExpandEnv(char* text, size_t cap);
 // How many UTF-16 units text, in the code page that runs, has: what Windows
 // counts a path's length in.
 size_t PathUnits(const char* text);

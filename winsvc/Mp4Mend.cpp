@@ -4,6 +4,7 @@
 
 #include "mp4/Mp4Mend.h"
 #include "text/TextOps.h"
+#include "winsvc/FileEnv.h"
 
 namespace {
 
@@ -32,23 +33,63 @@ bool WriteToFile(void* context, const unsigned char* data, size_t size)
            written == size;
 }
 
-// The mended copy, made in the folder of path under a name of the mend's
-// own (its name in temp); INVALID_HANDLE_VALUE when it cannot be made. Held
-// open without sharing while it is written, so a second mend in the folder
-// at the same time fails; one left behind by a mend that never ended is
-// replaced. The name is no longer than the program's output names, so it
-// fits wherever they do.
-HANDLE CreateBeside(const char* path, char* temp, size_t cap)
+const wchar_t kTempName[] = L"~Tesmora-mend.tmp";
+
+// The mended index of the file open as *in, in a block of the heap (*block)
+// that holds it, room for it to grow and the copy's buffer: kMendMended, or
+// what else came of it.
+int MendIndex(HANDLE* in, Mp4Layout* layout, unsigned char** block, size_t* moovSize,
+              size_t* mendedSize)
 {
-    static const char kName[] = "~Tesmora-mend.tmp";
-    char* name = NULL;
-    DWORD length = GetFullPathNameA(path, static_cast<DWORD>(cap), temp, &name);
-    if (length == 0 || length >= cap || name == NULL ||
-        static_cast<size_t>(name - temp) + sizeof kName > cap)
-        return INVALID_HANDLE_VALUE;
-    memcpy(name, kName, sizeof kName);
-    return CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(*in, &size) ||
+        !FindMp4Moov(ReadFromFile, in, static_cast<Mp4Offset>(size.QuadPart), layout) ||
+        layout->MoovSize > kMaxMoovBytes)
+        return kMendNotVlcShape;
+    *moovSize = static_cast<size_t>(layout->MoovSize);
+    *block = static_cast<unsigned char*>(
+        HeapAlloc(GetProcessHeap(), 0, *moovSize + kMp4MaxGrowth + kCopyBytes));
+    if (*block == NULL)
+        return kMendNoMemory;
+    int result = kMp4LeftAlone;
+    if (ReadMp4Bytes(ReadFromFile, in, layout->MoovAt, *block, *moovSize))
+        result = MendMp4Moov(layout, *block, *moovSize + kMp4MaxGrowth, ReadFromFile, in, mendedSize);
+    if (result == kMp4Mended)
+        return kMendMended;
+    return result == kMp4NotNeeded ? kMendNotNeeded : kMendNotVlcShape;
+}
+
+// Writes the mended copy beside the file at path (wide: its wide form) and
+// puts it in the file's place, *in closed first. The copy is held open
+// without sharing while it is written, so that a second mend in the folder
+// at the same time fails; one left behind by a mend that never ended is
+// replaced.
+int ReplaceWithCopy(const char* path, const wchar_t* wide, HANDLE* in, const Mp4Layout& layout,
+                    unsigned char* block, size_t moovSize, size_t mendedSize)
+{
+    wchar_t* temp = NewWidePath(path, kTempName);
+    HANDLE out = temp != NULL ? CreateFileW(temp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, NULL)
+                              : INVALID_HANDLE_VALUE;
+    if (out == INVALID_HANDLE_VALUE) {
+        FreeWidePath(temp);
+        return kMendTempFailed;
+    }
+    bool written = WriteMendedMp4(&layout, block, mendedSize, ReadFromFile, in, WriteToFile, &out,
+                                  block + moovSize + kMp4MaxGrowth, kCopyBytes) &&
+                   FlushFileBuffers(out);
+    written = CloseHandle(out) && written;
+    CloseHandle(*in);
+    *in = INVALID_HANDLE_VALUE;
+    int outcome = kMendWriteFailed;
+    if (written)
+        outcome = MoveFileExW(temp, wide, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                      ? kMendMended
+                      : kMendReplaceFailed;
+    if (outcome != kMendMended)
+        DeleteFileW(temp);
+    FreeWidePath(temp);
+    return outcome;
 }
 
 DWORD WINAPI MendThread(void* path)
@@ -58,49 +99,31 @@ DWORD WINAPI MendThread(void* path)
 
 }  // namespace
 
+bool MendLeftFile(int outcome)
+{
+    return outcome != kMendNotNeeded && outcome != kMendMended;
+}
+
 int MendMp4File(const char* path)
 {
-    HANDLE in = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, NULL);
-    if (in == INVALID_HANDLE_VALUE)
-        return kMendLeftAsWritten;
-    int outcome = kMendLeftAsWritten;
-    LARGE_INTEGER size;
-    Mp4Layout layout;
-    unsigned char* moov = NULL;
-    size_t mended = 0, moovSize = 0;
-    // One block: the moov, room for it to grow, then the copy's buffer.
-    if (GetFileSizeEx(in, &size) &&
-        FindMp4Moov(ReadFromFile, &in, static_cast<Mp4Offset>(size.QuadPart), &layout) &&
-        layout.MoovSize <= kMaxMoovBytes) {
-        moovSize = static_cast<size_t>(layout.MoovSize);
-        moov = static_cast<unsigned char*>(
-            HeapAlloc(GetProcessHeap(), 0, moovSize + kMp4MaxGrowth + kCopyBytes));
+    wchar_t* wide = NewWidePath(path);
+    HANDLE in = wide != NULL ? CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, NULL)
+                             : INVALID_HANDLE_VALUE;
+    int outcome = kMendOpenFailed;
+    if (in != INVALID_HANDLE_VALUE) {
+        Mp4Layout layout;
+        unsigned char* block = NULL;
+        size_t moovSize = 0, mendedSize = 0;
+        outcome = MendIndex(&in, &layout, &block, &moovSize, &mendedSize);
+        if (outcome == kMendMended)
+            outcome = ReplaceWithCopy(path, wide, &in, layout, block, moovSize, mendedSize);
+        if (block != NULL)
+            HeapFree(GetProcessHeap(), 0, block);
+        if (in != INVALID_HANDLE_VALUE)
+            CloseHandle(in);
     }
-    int result = kMp4LeftAlone;
-    if (moov != NULL && ReadMp4Bytes(ReadFromFile, &in, layout.MoovAt, moov, moovSize))
-        result = MendMp4Moov(&layout, moov, moovSize + kMp4MaxGrowth, ReadFromFile, &in, &mended);
-    if (result == kMp4NotNeeded)
-        outcome = kMendNotNeeded;
-    char temp[kPathTextCap];
-    HANDLE out = result == kMp4Mended ? CreateBeside(path, temp, sizeof temp) : INVALID_HANDLE_VALUE;
-    if (out != INVALID_HANDLE_VALUE) {
-        bool written = WriteMendedMp4(&layout, moov, mended, ReadFromFile, &in, WriteToFile, &out,
-                                      moov + moovSize + kMp4MaxGrowth, kCopyBytes) &&
-                       FlushFileBuffers(out);
-        written = CloseHandle(out) && written;
-        // The original is replaced only once closed.
-        CloseHandle(in);
-        in = INVALID_HANDLE_VALUE;
-        if (written && MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            outcome = kMendMended;
-        else
-            DeleteFileA(temp);
-    }
-    if (moov != NULL)
-        HeapFree(GetProcessHeap(), 0, moov);
-    if (in != INVALID_HANDLE_VALUE)
-        CloseHandle(in);
+    FreeWidePath(wide);
     return outcome;
 }
 
@@ -113,7 +136,7 @@ HANDLE StartMp4Mend(const char* path)
 int Mp4MendOutcome(HANDLE mend)
 {
     DWORD code = STILL_ACTIVE;
-    if (!GetExitCodeThread(mend, &code) || code > kMendLeftAsWritten)
-        return kMendLeftAsWritten;
+    if (!GetExitCodeThread(mend, &code) || code > kMendNotRun)
+        return kMendNotRun;
     return static_cast<int>(code);
 }

@@ -99,12 +99,12 @@ TEST_F(Mp4MendFile, LeavesAsItWasWhatItCannotMend)
     cut.resize(cut.size() - 1);
     for (const Bytes& file : {damaged, cut, Mended(), Bytes(100000, 7), Bytes()}) {
         WriteWholeFile(path, file);
-        EXPECT_EQ(MendMp4File(path.c_str()), file == Mended() ? kMendNotNeeded : kMendLeftAsWritten);
+        EXPECT_EQ(MendMp4File(path.c_str()), file == Mended() ? kMendNotNeeded : kMendNotVlcShape);
         EXPECT_TRUE(Contents(path) == file);
         EXPECT_EQ(Names(folder).size(), 1u);
     }
-    EXPECT_EQ(MendMp4File((folder + "missing.mp4").c_str()), kMendLeftAsWritten);
-    EXPECT_EQ(MendMp4File(folder.c_str()), kMendLeftAsWritten);
+    EXPECT_EQ(MendMp4File((folder + "missing.mp4").c_str()), kMendOpenFailed);
+    EXPECT_EQ(MendMp4File(folder.c_str()), kMendOpenFailed);
 }
 
 TEST_F(Mp4MendFile, RunsOnAThreadOfItsOwn)
@@ -126,7 +126,7 @@ TEST_F(Mp4MendFile, KeepsTheFileWhenItCannotBeReplaced)
     WriteWholeFile(path, Unmended());
     HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(MendMp4File(path.c_str()), kMendLeftAsWritten);
+    EXPECT_EQ(MendMp4File(path.c_str()), kMendReplaceFailed);
     CloseHandle(holder);
     EXPECT_TRUE(Contents(path) == Unmended());
     EXPECT_EQ(Names(folder), std::vector<std::string>{"Tesmora-Ünï 李.mp4"});
@@ -146,7 +146,7 @@ TEST_F(Mp4MendFile, TakesOverOnlyAMendedCopyLeftBehind)
     WriteWholeFile(path, Unmended());
     HANDLE writing = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     ASSERT_NE(writing, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(MendMp4File(path.c_str()), kMendLeftAsWritten);
+    EXPECT_EQ(MendMp4File(path.c_str()), kMendTempFailed);
     CloseHandle(writing);
     DeleteFileA(temp.c_str());
     EXPECT_TRUE(Contents(path) == Unmended());
@@ -214,7 +214,7 @@ TEST_F(Mp4MendFile, KeepsTheFileInAFolderThatCannotBeWritten)
     std::vector<std::string> names = Names(folder);
     StartShell("chattr -i " + where + " 2>/dev/null; chmod u+w " + where);
     EXPECT_TRUE(Writable(folder, true));
-    EXPECT_EQ(outcome, kMendLeftAsWritten);
+    EXPECT_EQ(outcome, kMendTempFailed);
     EXPECT_TRUE(after == Unmended());
     EXPECT_EQ(names, std::vector<std::string>{"Tesmora-Ünï 李.mp4"});
 }
