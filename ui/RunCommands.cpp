@@ -276,11 +276,13 @@ Outcome JudgeOutputs(char* missing, size_t cap)
 // VLC's MP4s list their first frame as a sync sample once mended, so that a
 // browser seeks right from their start; only those this Convert composed,
 // and off the window's thread, since a film's file takes seconds to copy.
-void MendOutputs(HWND window)
+// How many of them stay as VLC wrote them.
+int MendOutputs(HWND window)
 {
     const int method = OutputMethod();
     if (AppState.IsEnding || (method != 2 && method != 3))
-        return;
+        return 0;
+    int left = 0;
     bool shown = false;
     for (int i = 0; i < OutputCount(); ++i) {
         char path[kPathTextCap];
@@ -299,11 +301,15 @@ void MendOutputs(HWND window)
         }
         SetStatus(window, text);
         HANDLE mend = StartMp4Mend(path);
-        if (mend == NULL)
-            continue;
-        WaitForObjectDispatching(mend);
-        CloseHandle(mend);
+        int mended = kMendNotRun;
+        if (mend != NULL) {
+            WaitForObjectDispatching(mend);
+            mended = Mp4MendOutcome(mend);
+            CloseHandle(mend);
+        }
+        left += MendLeftFile(mended) ? 1 : 0;
     }
+    return left;
 }
 
 void ShowNoOutputBox(HWND window, const Outcome& outcome, const char* missing)
@@ -495,7 +501,7 @@ void OnConvertCommand(HWND window)
         ShowVlcError(window, Localized("Error:  VLC not found?", "Fehler:  VLC nicht gefunden?"),
                      Localized("E R R O R", "F E H L E R"));
     } else {
-        MendOutputs(window);
+        const int unmended = MendOutputs(window);
         static char missing[kListedMissing * kPathTextCap];
         const Outcome outcome = JudgeOutputs(missing, sizeof missing);
         if (outcome.Missing > 0) {
@@ -503,6 +509,8 @@ void OnConvertCommand(HWND window)
             ShowNoOutputBox(window, outcome, missing);
         } else if (outcome.Written > 0) {
             KeepWrittenStatus(outcome.FirstWritten, outcome.Written, outcome.Bytes);
+            AppendIndexNote(unmended, outcome.Written, AppState.IsGerman, AppState.WrittenStatus,
+                            kWrittenStatusCap);
         }
     }
     ReturnToIdle(window);
