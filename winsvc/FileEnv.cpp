@@ -148,6 +148,14 @@ bool ExpandEnv(char* text, size_t cap)
     return needed <= cap;
 }
 
+bool OutputPathFits(const char* path)
+{
+    const char letter = static_cast<char>(path[0] | 0x20);
+    const bool drive = letter >= 'a' && letter <= 'z' && path[1] == ':' && path[2] == '\\';
+    const bool share = path[0] == '\\' && path[1] == '\\' && path[2] != '\0' && path[2] != '\\';
+    return (drive || share) && strlen(path) <= kMaxOutputPathBytes;
+}
+
 size_t PathUnits(const char* text)
 {
     int units = MultiByteToWideChar(CP_ACP, 0, text, -1, NULL, 0);

@@ -2,6 +2,8 @@
 #include <stddef.h>
 #include <wchar.h>
 
+#include "text/TextOps.h"
+
 // path, in the code page that runs, in the form that the wide file functions
 // take at any length up to Windows' 32,767 UTF-16 units: as it is while its
 // full form has at most kMaxPathUnits units (so short paths behave as they
@@ -22,6 +24,21 @@ bool FolderExists(const char* path);
 // when the expansion fails or needs more than kPathTextCap with its NUL.
 // True when the whole expansion is in text.
 bool ExpandEnv(char* text, size_t cap);
+
+enum {
+    // The longest output path that works end to end, in bytes of the code
+    // page that runs: what the program's path buffers hold (kPathTextCap),
+    // and so what the composed text holds escaped twice. Windows' own limit,
+    // 32,767 units with the mend's temporary name and the long-path prefix,
+    // lies far beyond.
+    kMaxOutputPathBytes = kPathTextCap - 1
+};
+
+// Whether an output path can work at all, for a check before VLC starts: a
+// full path ("X:\..." or "\\server\share\..."), of at most
+// kMaxOutputPathBytes. An expansion that did not fit its buffer leaves the
+// text as it was ("%USERPROFILE%\..."), which fails here too.
+bool OutputPathFits(const char* path);
 // How many UTF-16 units text, in the code page that runs, has: what Windows
 // counts a path's length in.
 size_t PathUnits(const char* text);
