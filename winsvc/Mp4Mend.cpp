@@ -34,6 +34,39 @@ bool WriteToFile(void* context, const unsigned char* data, size_t size)
 }
 
 const wchar_t kTempName[] = L"~Tesmora-mend.tmp";
+// A program that looks at each new file in the folder holds it open for a
+// moment: Explorer on the desktop, a virus scanner, and on Wine the desktop
+// window's watch for new launchers (3 replaces in 200 failed so under
+// load). Until it lets go, the copy cannot take the file's place.
+const int kHeldTries = 40;
+const DWORD kHeldWaitMs = 50;
+
+typedef BOOL (*FileCall)(const wchar_t* temp, const wchar_t* path);
+
+BOOL PutInPlace(const wchar_t* temp, const wchar_t* path)
+{
+    return MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+BOOL DeleteTemp(const wchar_t* temp, const wchar_t*)
+{
+    return DeleteFileW(temp);
+}
+
+// call, again for up to two seconds while another program holds a file.
+bool CallWhileHeld(FileCall call, const wchar_t* temp, const wchar_t* path)
+{
+    for (int tries = 1;; ++tries) {
+        if (call(temp, path))
+            return true;
+        const DWORD error = GetLastError();
+        const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+                          error == ERROR_LOCK_VIOLATION;
+        if (!held || tries == kHeldTries)
+            return false;
+        Sleep(kHeldWaitMs);
+    }
+}
 
 // The mended index of the file open as *in, in a block of the heap (*block)
 // that holds it, room for it to grow and the copy's buffer: kMendMended, or
@@ -83,11 +116,9 @@ int ReplaceWithCopy(const char* path, const wchar_t* wide, HANDLE* in, const Mp4
     *in = INVALID_HANDLE_VALUE;
     int outcome = kMendWriteFailed;
     if (written)
-        outcome = MoveFileExW(temp, wide, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-                      ? kMendMended
-                      : kMendReplaceFailed;
+        outcome = CallWhileHeld(PutInPlace, temp, wide) ? kMendMended : kMendReplaceFailed;
     if (outcome != kMendMended)
-        DeleteFileW(temp);
+        CallWhileHeld(DeleteTemp, temp, NULL);
     FreeWidePath(temp);
     return outcome;
 }

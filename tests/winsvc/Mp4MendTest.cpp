@@ -132,6 +132,29 @@ TEST_F(Mp4MendFile, KeepsTheFileWhenItCannotBeReplaced)
     EXPECT_EQ(Names(folder), std::vector<std::string>{"Tesmora-Ünï 李.mp4"});
 }
 
+DWORD WINAPI LetGoLater(void* holder)
+{
+    Sleep(300);
+    CloseHandle(static_cast<HANDLE>(holder));
+    return 0;
+}
+
+// Held open for a moment, as Explorer (and on Wine the desktop window) does
+// with each new file on the desktop: the copy takes its place once it is let go.
+TEST_F(Mp4MendFile, ReplacesTheFileOnceAHolderLetsGo)
+{
+    WriteWholeFile(path, Unmended());
+    HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    HANDLE letGo = CreateThread(NULL, 0, LetGoLater, holder, 0, NULL);
+    ASSERT_TRUE(letGo != NULL);
+    EXPECT_EQ(MendMp4File(path.c_str()), kMendMended);
+    WaitForSingleObject(letGo, INFINITE);
+    CloseHandle(letGo);
+    EXPECT_TRUE(Contents(path) == Mended());
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"Tesmora-Ünï 李.mp4"});
+}
+
 // The mend's own file in the folder: one left by a mend that never ended is
 // replaced; one that another mend is writing makes this one fail.
 TEST_F(Mp4MendFile, TakesOverOnlyAMendedCopyLeftBehind)
