@@ -156,6 +156,10 @@ TEST_F(RealVlc, Conversions)
         }
         RunConvert();
         ExpectIdleWithoutBox();
+        // An MP4 whose index the program could not complete says so here.
+        const std::string status = Text(Item(app, 108));
+        EXPECT_EQ(0u, status.find("Written: ")) << status;
+        EXPECT_EQ(std::string::npos, status.find("could not be completed")) << status;
         Keep(output, c.Name + Extension(kOutputs[c.Method]));
     }
 }
