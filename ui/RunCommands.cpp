@@ -301,13 +301,13 @@ int MendOutputs(HWND window)
         }
         SetStatus(window, text);
         HANDLE mend = StartMp4Mend(path);
-        int mended = kMendNotRun;
+        int result = kMendNotRun;
         if (mend != NULL) {
             WaitForObjectDispatching(mend);
-            mended = Mp4MendOutcome(mend);
+            result = Mp4MendOutcome(mend);
             CloseHandle(mend);
         }
-        left += MendLeftFile(mended) ? 1 : 0;
+        left += MendLeftFile(result) ? 1 : 0;
     }
     return left;
 }

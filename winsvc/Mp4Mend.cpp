@@ -1,9 +1,6 @@
 #include "winsvc/Mp4Mend.h"
 
-#include <string.h>
-
 #include "mp4/Mp4Mend.h"
-#include "text/TextOps.h"
 #include "winsvc/FileEnv.h"
 
 namespace {
@@ -112,6 +109,7 @@ int ReplaceWithCopy(const char* path, const wchar_t* wide, HANDLE* in, const Mp4
                                   block + moovSize + kMp4MaxGrowth, kCopyBytes) &&
                    FlushFileBuffers(out);
     written = CloseHandle(out) && written;
+    // The original is replaced only once closed.
     CloseHandle(*in);
     *in = INVALID_HANDLE_VALUE;
     int outcome = kMendWriteFailed;
