@@ -131,3 +131,20 @@ void ComposeNoOutputText(bool german, const char* missing, int moreMissing, int 
         AppendText(out, cap, missingFolder);
     }
 }
+
+void ComposePathTooLong(bool german, const char* path, char* out, size_t cap)
+{
+    CopyText(out, cap,
+             Say(german, "The output file's path is longer than the 1,024 bytes Tesmora can hand VLC:",
+                 "Der Pfad der Ausgabedatei ist l\xE4nger als die 1.024 Byte, die Tesmora VLC "
+                 "\xFC" "bergeben kann:"));
+    AppendText(out, cap, "\r\n\r\n");
+    AppendText(out, cap, path);
+    AppendText(out, cap, "\r\n\r\n");
+    AppendText(out, cap,
+               Say(german,
+                   "VLC was not started. Move your desktop to a folder with a shorter path, or edit "
+                   "the destination in the Parameters text.",
+                   "VLC wurde nicht gestartet. Bitte den Desktop in einen Ordner mit k\xFCrzerem Pfad "
+                   "verschieben oder das Ziel im Parameter-Text \xE4ndern."));
+}

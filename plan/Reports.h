@@ -28,3 +28,6 @@ void ComposeNoSuchTitle(bool german, const Plan& plan, int titleInt, char* out, 
 // episodes of one title they were to hold.
 void ComposeNoOutputText(bool german, const char* missing, int moreMissing, int count,
                          bool episodes, const char* missingFolder, char* out, size_t cap);
+// The box before a conversion whose output path cannot work: longer than
+// the program hands VLC, or not a full path.
+void ComposePathTooLong(bool german, const char* path, char* out, size_t cap);

@@ -20,8 +20,9 @@ enum {
     // The quoted VLC path, a blank, VLC's web interface for a conversion's
     // progress and the Parameters text.
     kCommandLineCap = kVlcPathCap + kHttpOptionsCap + kParamsTextCap + 2,
-    // "Written: " or its German, the output's path, its size and the folder's word.
-    kWrittenStatusCap = kPathTextCap + 96,
+    // "Written: " or its German, the output's path, its size, the folder's
+    // word and the note of an index not completed.
+    kWrittenStatusCap = kPathTextCap + 96 + kIndexNoteCap,
     kAboutTextCap = 1025
 };
 

@@ -219,12 +219,13 @@ Outcome JudgeOutputs(char* missing, size_t cap)
 // VLC's MP4s list their first frame as a sync sample once mended, so that a
 // browser seeks right from their start, and get their title's chapters;
 // only those this Convert composed, and off the window's thread, since a
-// film's file takes seconds to copy.
-void MendOutputs(HWND window)
+// film's file takes seconds to copy. How many of them stay as VLC wrote them.
+int MendOutputs(HWND window)
 {
     const int count = PlanOutputCount(AppState.Run);
     if (AppState.IsEnding || !PlanWritesMp4(AppState.Run))
-        return;
+        return 0;
+    int left = 0;
     bool shown = false;
     for (int i = 0; i < count; ++i) {
         char path[kPathTextCap];
@@ -241,11 +242,15 @@ void MendOutputs(HWND window)
         chapters.Count = PlanChapters(AppState.Run, i, &chapters.StartsMs);
         chapters.Word = Localized("Chapter", "Kapitel");
         HANDLE mend = StartMp4Mend(path, &chapters);
-        if (mend == NULL)
-            continue;
-        WaitForObjectDispatching(mend);
-        CloseHandle(mend);
+        int result = kMendNotRun;
+        if (mend != NULL) {
+            WaitForObjectDispatching(mend);
+            result = Mp4MendOutcome(mend);
+            CloseHandle(mend);
+        }
+        left += MendLeftFile(result) ? 1 : 0;
     }
+    return left;
 }
 
 void ShowNoOutputBox(HWND window, const Outcome& outcome, const char* missing)
@@ -296,6 +301,23 @@ bool TitleNotOnDisc(HWND window)
     return true;
 }
 
+// An output path that cannot work at all: said before VLC starts.
+bool PathTooLong(HWND window)
+{
+    for (int i = 0; i < PlanOutputCount(AppState.Run); ++i) {
+        char path[kPathTextCap];
+        PlanOutputPath(AppState.Run, i, path, sizeof path);
+        if (!HoldsComposedDestination(AppState.ParamsText, AppState.Run.Method, path) ||
+            OutputPathFits(path))
+            continue;
+        ComposePathTooLong(AppState.IsGerman, path, boxText, sizeof boxText);
+        MessageBoxA(window, boxText, Localized("Path too long", "Pfad zu lang"),
+                    MB_OK | MB_ICONEXCLAMATION);
+        return true;
+    }
+    return false;
+}
+
 // One question for all the files that exist: it names the first and says
 // how many of them there are.
 bool OverwriteDeclined(HWND window)
@@ -318,14 +340,15 @@ bool OverwriteDeclined(HWND window)
 }
 
 // The plan of the choices and the text as the user left them, and nothing
-// in its way: every title on the disc, and no file overwritten unasked.
+// in its way: output paths that can work, every title on the disc, and no
+// file overwritten unasked.
 bool ConvertAgreed(HWND window)
 {
     AppState.LastMethod = ListSelection(window, IDC_METHOD);
     AppState.DriveInt = ListSelection(window, IDC_DRIVE);
     GetDlgItemTextA(window, IDC_PARAMS, AppState.ParamsText, sizeof AppState.ParamsText);
     AppState.Run = PlanNow(window);
-    return !TitleNotOnDisc(window) && !OverwriteDeclined(window);
+    return !PathTooLong(window) && !TitleNotOnDisc(window) && !OverwriteDeclined(window);
 }
 
 // VLC with the Parameters text, minimised, its progress shown as it goes;
@@ -348,8 +371,8 @@ int RunConversion(HWND window)
 }
 
 // What VLC left: the box names the files it did not write, the status line
-// what it wrote.
-void ReportOutputs(HWND window)
+// what it wrote, and of how many of them the index stays as VLC wrote it.
+void ReportOutputs(HWND window, int unmended)
 {
     static char missing[kListedMissing * kPathTextCap];
     const Outcome outcome = JudgeOutputs(missing, sizeof missing);
@@ -358,6 +381,8 @@ void ReportOutputs(HWND window)
         ShowNoOutputBox(window, outcome, missing);
     } else if (outcome.Written > 0) {
         KeepWrittenStatus(outcome.FirstWritten, outcome.Written, outcome.Bytes);
+        AppendIndexNote(unmended, outcome.Written, AppState.IsGerman, AppState.WrittenStatus,
+                        kWrittenStatusCap);
     }
 }
 
@@ -422,8 +447,7 @@ void OnConvertCommand(HWND window)
         ShowVlcError(window, Localized("Error:  VLC not found?", "Fehler:  VLC nicht gefunden?"),
                      Localized("E R R O R", "F E H L E R"));
     } else {
-        MendOutputs(window);
-        ReportOutputs(window);
+        ReportOutputs(window, MendOutputs(window));
     }
     ReturnToIdle(window);
 }

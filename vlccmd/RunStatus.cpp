@@ -334,3 +334,27 @@ void FormatByteSize(unsigned long long bytes, bool decimalComma, char* out, size
     AppendFormattedInt(out, cap, "%i", static_cast<int>(shown % 10));
     AppendText(out, cap, units[index]);
 }
+
+void AppendIndexNote(int filesLeft, int files, bool german, char* text, size_t cap)
+{
+    if (filesLeft <= 0)
+        return;
+    // Windows-1252, as the program's built-in texts are written.
+    char note[kIndexNoteCap] = "";
+    if (files > 1)
+        AppendFormattedInt(note, sizeof note,
+                           german ? " (bei %i davon konnte der Index nicht erg\xE4nzt werden: "
+                                  : " (the index of %i of them could not be completed: ",
+                           filesLeft);
+    else
+        CopyText(note, sizeof note,
+                 german ? " (der Index der Datei konnte nicht erg\xE4nzt werden: "
+                        : " (its index could not be completed: ");
+    AppendText(note, sizeof note,
+               german ? "ein Browser kann beim Springen an eine Stelle ein falsches Bild zeigen)"
+                      : "seeking in a browser may show the wrong picture)");
+    char utf8[kIndexNoteCap];
+    if (TextsAreUtf8())
+        Cp1252ToUtf8(note, utf8, sizeof utf8);
+    AppendText(text, cap, TextsAreUtf8() ? utf8 : note);
+}

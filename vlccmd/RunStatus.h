@@ -9,6 +9,7 @@ enum {
     // The request with the same port and password.
     kStatusRequestCap = 320,
     kSizeTextCap = 32,
+    kIndexNoteCap = 256,  // the longest note, in UTF-8
     kMaxAnswerBody = 1 << 20,  // a Content-Length beyond any answer of VLC's
     kNoPercent = -1
 };
@@ -45,3 +46,7 @@ bool AnswerKeepsConnection(const char* response, size_t length);
 // "12.3 MB", "512.0 KB", "4.4 GB" (1,024 a step), with a decimal comma when
 // asked; cut at cap.
 void FormatByteSize(unsigned long long bytes, bool decimalComma, char* out, size_t cap);
+// Appends to the "Written: ..." line, cut at cap, that the index of
+// filesLeft of the files written (files) could not be completed, in English
+// or German, in the code page that runs; nothing when filesLeft is 0.
+void AppendIndexNote(int filesLeft, int files, bool german, char* text, size_t cap);

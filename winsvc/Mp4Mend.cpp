@@ -1,9 +1,7 @@
 #include "winsvc/Mp4Mend.h"
 
-#include <string.h>
-
 #include "mp4/Mp4Mend.h"
-#include "text/TextOps.h"
+#include "winsvc/FileEnv.h"
 
 namespace {
 
@@ -32,23 +30,97 @@ bool WriteToFile(void* context, const unsigned char* data, size_t size)
            written == size;
 }
 
-// The mended copy, made in the folder of path under a name of the mend's
-// own (its name in temp); INVALID_HANDLE_VALUE when it cannot be made. Held
-// open without sharing while it is written, so a second mend in the folder
-// at the same time fails; one left behind by a mend that never ended is
-// replaced. The name is no longer than the program's output names, so it
-// fits wherever they do.
-HANDLE CreateBeside(const char* path, char* temp, size_t cap)
+const wchar_t kTempName[] = L"~Tesmora-mend.tmp";
+// A program that looks at each new file in the folder holds it open for a
+// moment: Explorer on the desktop, a virus scanner, and on Wine the desktop
+// window's watch for new launchers (3 replaces in 200 failed so under
+// load). Until it lets go, the copy cannot take the file's place.
+const int kHeldTries = 40;
+const DWORD kHeldWaitMs = 50;
+
+typedef BOOL (*FileCall)(const wchar_t* temp, const wchar_t* path);
+
+BOOL PutInPlace(const wchar_t* temp, const wchar_t* path)
 {
-    static const char kName[] = "~Tesmora-mend.tmp";
-    char* name = NULL;
-    DWORD length = GetFullPathNameA(path, static_cast<DWORD>(cap), temp, &name);
-    if (length == 0 || length >= cap || name == NULL ||
-        static_cast<size_t>(name - temp) + sizeof kName > cap)
-        return INVALID_HANDLE_VALUE;
-    memcpy(name, kName, sizeof kName);
-    return CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+    return MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+BOOL DeleteTemp(const wchar_t* temp, const wchar_t*)
+{
+    return DeleteFileW(temp);
+}
+
+// call, again for up to two seconds while another program holds a file.
+bool CallWhileHeld(FileCall call, const wchar_t* temp, const wchar_t* path)
+{
+    for (int tries = 1;; ++tries) {
+        if (call(temp, path))
+            return true;
+        const DWORD error = GetLastError();
+        const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+                          error == ERROR_LOCK_VIOLATION;
+        if (!held || tries == kHeldTries)
+            return false;
+        Sleep(kHeldWaitMs);
+    }
+}
+
+// The mended index of the file open as *in, with its chapters (NULL: none),
+// in a block of the heap (*block) that holds it, room for it to grow by
+// *growth and the chapters' samples, and the copy's buffer: kMendMended, or
+// what else came of it.
+int MendIndex(HANDLE* in, const Mp4Chapters* chapters, Mp4Layout* layout, unsigned char** block,
+              size_t* moovSize, size_t* growth, Mp4Mended* mended)
+{
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(*in, &size) ||
+        !FindMp4Moov(ReadFromFile, in, static_cast<Mp4Offset>(size.QuadPart), layout) ||
+        layout->MoovSize > kMaxMoovBytes)
+        return kMendNotVlcShape;
+    *moovSize = static_cast<size_t>(layout->MoovSize);
+    *growth = Mp4MaxGrowth(chapters != NULL ? chapters->Count : 0);
+    *block = static_cast<unsigned char*>(
+        HeapAlloc(GetProcessHeap(), 0, *moovSize + *growth + kCopyBytes));
+    if (*block == NULL)
+        return kMendNoMemory;
+    int result = kMp4LeftAlone;
+    if (ReadMp4Bytes(ReadFromFile, in, layout->MoovAt, *block, *moovSize))
+        result = MendMp4Moov(layout, *block, *moovSize + *growth, chapters, ReadFromFile, in, mended);
+    if (result == kMp4Mended)
+        return kMendMended;
+    return result == kMp4NotNeeded ? kMendNotNeeded : kMendNotVlcShape;
+}
+
+// Writes the mended copy beside the file at path (wide: its wide form) and
+// puts it in the file's place, *in closed first. The copy is held open
+// without sharing while it is written, so that a second mend in the folder
+// at the same time fails; one left behind by a mend that never ended is
+// replaced.
+int ReplaceWithCopy(const char* path, const wchar_t* wide, HANDLE* in, const Mp4Layout& layout,
+                    unsigned char* block, size_t copyAt, const Mp4Mended& mended)
+{
+    wchar_t* temp = NewWidePath(path, kTempName);
+    HANDLE out = temp != NULL ? CreateFileW(temp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, NULL)
+                              : INVALID_HANDLE_VALUE;
+    if (out == INVALID_HANDLE_VALUE) {
+        FreeWidePath(temp);
+        return kMendTempFailed;
+    }
+    bool written = WriteMendedMp4(&layout, block, &mended, ReadFromFile, in, WriteToFile, &out,
+                                  block + copyAt, kCopyBytes) &&
+                   FlushFileBuffers(out);
+    written = CloseHandle(out) && written;
+    // The original is replaced only once closed.
+    CloseHandle(*in);
+    *in = INVALID_HANDLE_VALUE;
+    int outcome = kMendWriteFailed;
+    if (written)
+        outcome = CallWhileHeld(PutInPlace, temp, wide) ? kMendMended : kMendReplaceFailed;
+    if (outcome != kMendMended)
+        CallWhileHeld(DeleteTemp, temp, NULL);
+    FreeWidePath(temp);
+    return outcome;
 }
 
 // What a mend's thread is given; it frees it.
@@ -66,52 +138,32 @@ DWORD WINAPI MendThread(void* context)
 
 }  // namespace
 
+bool MendLeftFile(int outcome)
+{
+    return outcome != kMendNotNeeded && outcome != kMendMended;
+}
+
 int MendMp4File(const char* path, const Mp4Chapters* chapters)
 {
-    HANDLE in = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, NULL);
-    if (in == INVALID_HANDLE_VALUE)
-        return kMendLeftAsWritten;
-    int outcome = kMendLeftAsWritten;
-    LARGE_INTEGER size;
-    Mp4Layout layout;
-    unsigned char* moov = NULL;
-    size_t moovSize = 0;
-    const size_t growth = Mp4MaxGrowth(chapters != NULL ? chapters->Count : 0);
-    Mp4Mended mended;
-    // One block: the moov, room for it to grow and the chapters' samples,
-    // then the copy's buffer.
-    if (GetFileSizeEx(in, &size) &&
-        FindMp4Moov(ReadFromFile, &in, static_cast<Mp4Offset>(size.QuadPart), &layout) &&
-        layout.MoovSize <= kMaxMoovBytes) {
-        moovSize = static_cast<size_t>(layout.MoovSize);
-        moov = static_cast<unsigned char*>(
-            HeapAlloc(GetProcessHeap(), 0, moovSize + growth + kCopyBytes));
+    wchar_t* wide = NewWidePath(path);
+    HANDLE in = wide != NULL ? CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, NULL)
+                             : INVALID_HANDLE_VALUE;
+    int outcome = kMendOpenFailed;
+    if (in != INVALID_HANDLE_VALUE) {
+        Mp4Layout layout;
+        unsigned char* block = NULL;
+        size_t moovSize = 0, growth = 0;
+        Mp4Mended mended;
+        outcome = MendIndex(&in, chapters, &layout, &block, &moovSize, &growth, &mended);
+        if (outcome == kMendMended)
+            outcome = ReplaceWithCopy(path, wide, &in, layout, block, moovSize + growth, mended);
+        if (block != NULL)
+            HeapFree(GetProcessHeap(), 0, block);
+        if (in != INVALID_HANDLE_VALUE)
+            CloseHandle(in);
     }
-    int result = kMp4LeftAlone;
-    if (moov != NULL && ReadMp4Bytes(ReadFromFile, &in, layout.MoovAt, moov, moovSize))
-        result = MendMp4Moov(&layout, moov, moovSize + growth, chapters, ReadFromFile, &in, &mended);
-    if (result == kMp4NotNeeded)
-        outcome = kMendNotNeeded;
-    char temp[kPathTextCap];
-    HANDLE out = result == kMp4Mended ? CreateBeside(path, temp, sizeof temp) : INVALID_HANDLE_VALUE;
-    if (out != INVALID_HANDLE_VALUE) {
-        bool written = WriteMendedMp4(&layout, moov, &mended, ReadFromFile, &in, WriteToFile, &out,
-                                      moov + moovSize + growth, kCopyBytes) &&
-                       FlushFileBuffers(out);
-        written = CloseHandle(out) && written;
-        // The original is replaced only once closed.
-        CloseHandle(in);
-        in = INVALID_HANDLE_VALUE;
-        if (written && MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            outcome = kMendMended;
-        else
-            DeleteFileA(temp);
-    }
-    if (moov != NULL)
-        HeapFree(GetProcessHeap(), 0, moov);
-    if (in != INVALID_HANDLE_VALUE)
-        CloseHandle(in);
+    FreeWidePath(wide);
     return outcome;
 }
 
@@ -132,7 +184,7 @@ HANDLE StartMp4Mend(const char* path, const Mp4Chapters* chapters)
 int Mp4MendOutcome(HANDLE mend)
 {
     DWORD code = STILL_ACTIVE;
-    if (!GetExitCodeThread(mend, &code) || code > kMendLeftAsWritten)
-        return kMendLeftAsWritten;
+    if (!GetExitCodeThread(mend, &code) || code > kMendNotRun)
+        return kMendNotRun;
     return static_cast<int>(code);
 }

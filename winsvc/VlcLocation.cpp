@@ -26,11 +26,18 @@ bool JoinVlcExe(const char* dir, char* out, size_t cap)
     return true;
 }
 
+// Within MAX_PATH only, as before: CreateProcess gets the path as it is, in
+// no long-path form.
+bool VlcExeExists(const char* path)
+{
+    return PathUnits(path) <= kMaxPathUnits && FileExists(path);
+}
+
 bool FindCandidate(const char* programFilesDir, char* out, size_t cap)
 {
     CopyText(out, cap, programFilesDir);
     AppendText(out, cap, kVlcUnderProgramFiles);
-    return FileExists(out);
+    return VlcExeExists(out);
 }
 
 // The 64-bit view first: a 32-bit program would otherwise see only the
@@ -44,7 +51,7 @@ bool FindInstalledVlc(char* out, size_t cap)
                              sizeof dir) ||
             dir[0] == '\0')
             continue;
-        if (JoinVlcExe(dir, out, cap) && FileExists(out))
+        if (JoinVlcExe(dir, out, cap) && VlcExeExists(out))
             return true;
     }
     return false;

@@ -155,6 +155,44 @@ TEST(ExpandEnv, AnExpansionLongerThan1024CharactersLeavesTheTextUnchanged)
     EXPECT_EQ("%TESMORA_FAR%", Expanded("%TESMORA_FAR%"));
 }
 
+TEST(ExpandEnv, SaysWhetherTheWholeExpansionIsThere)
+{
+    SetEnvironmentVariableA("TESMORA_FITS", std::string(1024, 'f').c_str());
+    SetEnvironmentVariableA("TESMORA_OVER", std::string(1025, 'o').c_str());
+    char buffer[kPathTextCap];
+    for (auto c : {std::make_pair("%TESMORA_FITS%", true), std::make_pair("%TESMORA_OVER%", false),
+                   std::make_pair("plain", true)}) {
+        lstrcpyA(buffer, c.first);
+        EXPECT_EQ(c.second, ExpandEnv(buffer, sizeof buffer)) << c.first;
+    }
+    lstrcpyA(buffer, "%TESMORA_FITS%");
+    EXPECT_FALSE(ExpandEnv(buffer, 100));  // cut at the caller's capacity
+}
+
+// What can be handed to VLC as an output, before it starts.
+TEST(OutputPathFits, FullPathsWithinTheProgramsBuffers)
+{
+    const std::string longest = "C:\\" + std::string(kMaxOutputPathBytes - 3, 'x');
+    const struct {
+        std::string Path;
+        bool Fits;
+    } cases[] = {
+        {"C:\\users\\anna\\Desktop\\Tesmora-Transcoded.mp4", true},
+        {"d:\\x.mp4", true},
+        {"\\\\server\\home\\anna\\Desktop\\x.mp4", true},
+        {longest, true},
+        {longest + "x", false},
+        {"%USERPROFILE%\\Desktop\\Tesmora-Transcoded.mp4", false},  // not expanded
+        {"Desktop\\x.mp4", false},
+        {"C:x.mp4", false},
+        {"\\x.mp4", false},
+        {"\\\\\\x.mp4", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.Fits, OutputPathFits(c.Path.c_str())) << c.Path.substr(0, 40);
+}
+
 TEST(ExpandEnv, CutsAtTheCallersCapacity)
 {
     char buffer[12];

@@ -12,6 +12,11 @@ namespace e2e {
 
 const char kQuotedVlc[] = "\"C:\\Program Files\\VideoLAN\\VLC\\VLC.EXE\" ";
 const char kVideo[] = "C:\\Videos\\Film.vob";
+// The fake VLC's .mp4 files are no MP4s: the mend leaves them, and the
+// "Written:" line of a set says so.
+const char kFakeIndexNote[] =
+    " (the index of 4 of them could not be completed: seeking in a browser may show the wrong "
+    "picture)";
 const char kPlayText[] = "Playing DVD . . .     [wait or interrupt VLC to stop]";
 const char kConvertText[] = "Converting . . .    [wait or interrupt VLC to stop]";
 const char kFirstMethodEnglish[] = "1\xA0-\xA0\xA0" "DVD 1:1 VOB-Copy (including all streams)";

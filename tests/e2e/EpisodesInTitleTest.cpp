@@ -31,6 +31,9 @@ const char* const kStops[kEpisodes] = {"176.271", "374.926", "562.957",
                                        "777.615", "974.500", "1199.389"};
 const char kStatusLine[] =
     "DVD in D: 1 title, 6 episodes of 0:03 in title 1 (last item under Title)";
+const char kWrittenUnmended[] =
+    "Written: 6 files (1.5 MB) on the desktop (the index of 6 of them could not be completed: "
+    "seeking in a browser may show the wrong picture)";
 const char kSeveralFailed[] =
     "\r\nVLC has ended, but wrote no usable file for these episodes; the other files stay. "
     "Check the source (disc, title or file) and the Parameters.";
@@ -242,7 +245,8 @@ TEST_F(EpisodesInTitle, ConvertWritesEveryEpisodeInOneVlc)
     fclose(f);
     EXPECT_EQ("VVVVVVVV", std::string(head, sizeof head));
     EXPECT_FALSE(PathExists(DesktopFile("~Tesmora-mend.tmp")));
-    EXPECT_EQ("Written: 6 files (1.5 MB) on the desktop", Status());
+    // The fake VLC's files are no MP4s of VLC's shape: their index stays.
+    EXPECT_EQ(kWrittenUnmended, Status());
     EXPECT_EQ(params, Params());
 }
 
@@ -319,7 +323,8 @@ TEST_F(EpisodesInTitle, TheProgressFollowsThePositionInTheTitle)
     }
     ReleaseVlc();
     ExpectIdle();
-    EXPECT_EQ("Written: 6 files (1.5 MB) on the desktop", Status());
+    // The fake VLC's files are no MP4s of VLC's shape: their index stays.
+    EXPECT_EQ(kWrittenUnmended, Status());
 }
 
 // The choice is saved as 66 and restored once the read offers the item; on

@@ -46,7 +46,7 @@ TEST_F(EpisodesProgress, ConvertingTheItemOfTheSetByItsTitle)
     ReleaseVlc();
     ExpectIdle();
     EXPECT_EQ(kCaption, Text(app.Window));
-    EXPECT_EQ("Written: 4 files (1.0 MB) on the desktop", Status());
+    EXPECT_EQ(std::string("Written: 4 files (1.0 MB) on the desktop") + kFakeIndexNote, Status());
 }
 
 }  // namespace

@@ -276,7 +276,7 @@ TEST_F(Episodes, ConvertRunsOneVlcForEveryFile)
     EXPECT_EQ(0, CountBoxes(app));
     for (int title : kEpisodeTitles)
         EXPECT_EQ(256 * 1024, FileBytes(EpisodeFile(2, title))) << title;
-    EXPECT_EQ("Written: 4 files (1.0 MB) on the desktop", Status());
+    EXPECT_EQ(std::string("Written: 4 files (1.0 MB) on the desktop") + kFakeIndexNote, Status());
     EXPECT_EQ(params, Params());
     // It stands until the next choice.
     Choose(app, kAudioList, 0);
@@ -553,7 +553,7 @@ TEST_F(EpisodeNames, TheFilesAreNamedAfterTheDrivesLabel)
         ClickAsync(app, 6);
         WaitForVlcCall(1);
         ExpectIdle();
-        EXPECT_EQ("Written: 4 files (1.0 MB) on the desktop", Status());
+        EXPECT_EQ(std::string("Written: 4 files (1.0 MB) on the desktop") + kFakeIndexNote, Status());
         for (int i = 0; i < 4; ++i) {
             const std::string file = EpisodeFile(2, kEpisodeTitles[i], drive.Name);
             EXPECT_EQ(file, FindChainDestination(parts.Items[i].Chain).Path);
@@ -801,7 +801,9 @@ TEST_F(EpisodesCapacity, TheFirstEpisodesThatFitTheBox)
     }
     const int tenths = (fit * 25 + 5) / 10;  // of a MB: 256 KB each
     EXPECT_EQ("Written: " + std::to_string(fit) + " files (" + std::to_string(tenths / 10) + "." +
-                  std::to_string(tenths % 10) + " MB) on the desktop",
+                  std::to_string(tenths % 10) + " MB) on the desktop (the index of " +
+                  std::to_string(fit) + " of them could not be completed: seeking in a browser "
+                  "may show the wrong picture)",
               Status());
 }
 

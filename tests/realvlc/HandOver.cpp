@@ -6,9 +6,10 @@
 // arguments to the Linux paths behind them through Wine's own mapping (drive
 // letters and dosdevices): the folder of a "dvdsimple:///D:..." location
 // (its title part kept), a source file, and the destination of a :sout chain
-// at either nesting, written back as the composition writes it. Anything it
-// cannot map goes on unchanged. vlc-handover.sh beside it then runs the Linux
-// VLC; this program ends with VLC's exit code.
+// at either nesting, also in the long-path form ("\\?\C:\..."), written back
+// as the composition writes it. Anything it cannot map goes on unchanged.
+// vlc-handover.sh beside it then runs the Linux VLC; this program ends with
+// VLC's exit code.
 //
 // Wine gives a Windows program no handle and no exit code of a Linux child,
 // so the two halves meet in files beside this one, named after its process:
@@ -148,13 +149,21 @@ std::string MapDvdLocation(const std::string& arg)
     return "dvdsimple://" + UriPath(unixPath) + (hash == std::string::npos ? "" : arg.substr(hash));
 }
 
+// A destination in the long-path form ("\\?\C:\..."), which VLC on Windows
+// hands to the file system as it is, as the plain path behind it.
+std::string WithoutLongPrefix(const std::string& path)
+{
+    return path.compare(0, 4, "\\\\?\\") == 0 ? path.substr(4) : path;
+}
+
 std::string MapChain(const std::string& arg, size_t chainStart)
 {
     const std::string chain = arg.substr(chainStart);
     const e2e::ChainDestination destination = e2e::FindChainDestination(chain);
-    if (!destination.Found || !IsWindowsPath(destination.Path))
+    const std::string path = WithoutLongPrefix(destination.Path);
+    if (!destination.Found || !IsWindowsPath(path))
         return arg;
-    std::string unixPath = LinuxPathOf(destination.Path);
+    std::string unixPath = LinuxPathOf(path);
     if (unixPath.empty())
         return arg;
     return arg.substr(0, chainStart) + e2e::WithChainDestination(chain, unixPath);

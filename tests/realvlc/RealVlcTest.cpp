@@ -156,6 +156,10 @@ TEST_F(RealVlc, Conversions)
         }
         RunConvert();
         ExpectIdleWithoutBox();
+        // An MP4 whose index the program could not complete says so here.
+        const std::string status = Text(Item(app, 108));
+        EXPECT_EQ(0u, status.find("Written: ")) << status;
+        EXPECT_EQ(std::string::npos, status.find("could not be completed")) << status;
         Keep(output, c.Name + Extension(kOutputs[c.Method]));
     }
 }
@@ -178,6 +182,39 @@ TEST_F(RealVlc, UnreadableTitleFolderGivesTheConversionFailedBox)
         WaitForBoxGone(box);
         ExpectIdleWithoutBox();
     }
+}
+
+// A profile folder whose desktop's path is longer than MAX_PATH allows (the
+// output's some 350 units): the MP4 is written there, said to be written,
+// and mended in place (realvlc_browser judges it).
+TEST_F(RealVlc, ConvertsOntoADesktopLongerThanMaxPath)
+{
+    const std::wstring users = Wide(UserProfile().substr(0, UserProfile().rfind('\\') + 1));
+    const std::wstring top = users + L"\x141ukasz " + std::wstring(190, L'p');
+    const std::wstring profile = top + L"\\" + std::wstring(100, L'q');
+    const std::wstring desktop = profile + L"\\Desktop";
+    const std::wstring prefix = L"\\\\?\\";
+    for (const std::wstring& folder : {top, profile, desktop})
+        CreateDirectoryW((prefix + folder).c_str(), NULL);
+    const std::wstring output = prefix + desktop + L"\\Tesmora-Transcoded.mp4";
+    DeleteFileW(output.c_str());
+    ASSERT_GT(output.size() - prefix.size(), 259u);
+
+    StartOptions options;
+    options.UserProfile = Utf8(profile);
+    app = Start(options);
+    ASSERT_TRUE(app.Window != NULL);
+    Choose(app, 106, 2);  // MP4 at DVD size
+    Choose(app, 103, 3);  // title 2
+    RunConvert();
+    ExpectIdleWithoutBox();
+    const std::string status = Text(Item(app, 108));
+    EXPECT_EQ(0u, status.find("Written: Tesmora-Transcoded.mp4 (")) << status;
+    EXPECT_NE(std::string::npos, status.find(" KB) on the desktop")) << status;
+    EXPECT_EQ(std::string::npos, status.find("index")) << status;
+    const std::wstring kept = Wide(Env("E2E_REALVLC_RESULTS") + "\\long-desktop.mp4");
+    EXPECT_TRUE(MoveFileExW(output.c_str(), kept.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+        << "no output on the long desktop";
 }
 
 std::string ReadVlcPid()
@@ -272,8 +309,8 @@ struct HandOverCase {
 
 // Names that no Windows code page holds reach the Linux VLC exactly: a
 // source file (with a "#" and a "%" that a URI would read otherwise), a disc
-// folder, and outputs in both quoting forms at both nestings. VLC's exit code
-// comes back.
+// folder, and outputs in both quoting forms at both nestings; an output in
+// the long-path form. VLC's exit code comes back.
 TEST_F(RealVlc, HandOverPassesUnicodeNamesAndTheExitCode)
 {
     const std::wstring film =
@@ -294,6 +331,9 @@ TEST_F(RealVlc, HandOverPassesUnicodeNamesAndTheExitCode)
     const std::wstring plain = L"C:\\Videos\\\x65E5\x672C.vob";  // needs no quotes in the chain
     const std::wstring audio = out + L"\\audio \x65E5\x672C.mp3";
     const std::wstring mpeg2 = L"C:\\Videos\\\x141\xF3" L"d\x17A.mpg";
+    // The long-path form, its leading backslashes escaped for VLC.
+    const std::wstring longForm = L"C:\\Videos\\long form.vob";
+    const std::wstring longEscaped = L"\\\\\\\\?\\" + longForm;
     const std::wstring arguments[] = {
         L"-vvv \"" + film + L"\" --sout-all :sout=\"#standard{access=file,mux=ps,dst=\\\"" + copy +
             L"\\\"}\" vlc://quit",
@@ -306,6 +346,8 @@ TEST_F(RealVlc, HandOverPassesUnicodeNamesAndTheExitCode)
         L"-vvv \"" + film + L"\" --sout-all :sout=\"#standard{access=file,mux=ps,dst=\"" + plain +
             L"\"}\" vlc://quit",
         L"--no-such-option",
+        L"-vvv \"" + film + L"\" --sout-all :sout=\"#standard{access=file,mux=ps,dst=\\\"" +
+            longEscaped + L"\\\"}\" vlc://quit",
     };
     const HandOverCase cases[] = {
         {"unicode-copy.vob", arguments[0].c_str(), copy.c_str(), 0},
@@ -313,6 +355,7 @@ TEST_F(RealVlc, HandOverPassesUnicodeNamesAndTheExitCode)
         {"unicode-mpeg2.mpg", arguments[2].c_str(), mpeg2.c_str(), 0},
         {"unicode-plain.vob", arguments[3].c_str(), plain.c_str(), 0},
         {NULL, arguments[4].c_str(), NULL, 1},
+        {"long-form.vob", arguments[5].c_str(), longForm.c_str(), 0},
     };
     for (const HandOverCase& c : cases) {
         SCOPED_TRACE(c.Name ? c.Name : "exit code");

@@ -74,10 +74,13 @@ GROUPS = {
                  conversions=[conversion("disc-m%d" % m, "disc", m) for m in range(5)]),
     "file": dict(tests="RealVlc.Conversions",
                  conversions=[conversion("file-m%d" % m, "file", m) for m in range(5)]),
-    # The copy's chain and a nested one, from a profile folder that needs quotes.
-    "profile": dict(tests="RealVlc.Conversions:RealVlc.UnreadableTitleFolder*",
+    # The copy's chain and a nested one, from a profile folder that needs quotes;
+    # an MP4 on a desktop whose path is longer than MAX_PATH.
+    "profile": dict(tests="RealVlc.Conversions:RealVlc.UnreadableTitleFolder*:"
+                          "RealVlc.ConvertsOntoADesktopLongerThanMaxPath",
                     conversions=[conversion("profile-m0", "disc", 0, profile=PROFILE),
-                                 conversion("profile-m3", "file", 3, profile=PROFILE)]),
+                                 conversion("profile-m3", "file", 3, profile=PROFILE)],
+                    kept={"long-desktop.mp4": method_output(2, TITLE_SECONDS[3], True)}),
     # A 60 s title, its encoder made slow enough to watch the percentage rise.
     "progress": dict(tests="RealVlc.PercentageRises*", conversions=[], drives="d=long",
                      kept={"slow-title.mp4": output(MP4, ("h264",) + PAL, ["aac"],
@@ -88,7 +91,8 @@ GROUPS = {
                            "unicode-disc.mp3": method_output(4, TITLE_SECONDS[3], True),
                            "unicode-mpeg2.mpg": output("mpeg", ("mpeg2video",) + PAL, ["mp2"],
                                                        FILM_SECONDS),
-                           "unicode-plain.vob": method_output(0, FILM_SECONDS)}),
+                           "unicode-plain.vob": method_output(0, FILM_SECONDS),
+                           "long-form.vob": method_output(0, FILM_SECONDS)}),
 }
 
 

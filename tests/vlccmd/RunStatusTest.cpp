@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "text/TextOps.h"
 #include "vlccmd/RunStatus.h"
 
 namespace {
@@ -257,6 +258,42 @@ TEST(RunStatus, SizesWithOneDecimalFromKilobytes)
     char cut[4];
     FormatByteSize(12897485, false, cut, sizeof cut);
     EXPECT_STREQ("12.", cut);
+}
+
+// The note behind "Written: ..." when the mend left files as VLC wrote
+// them: one file or several, in both languages and both code pages; none
+// when every index was completed; cut at the line's capacity.
+TEST(IndexNote, SaysInPlainWordsThatTheIndexWasNotCompleted)
+{
+    const struct {
+        int Left, Files;
+        bool German, Utf8;
+        const char* Note;
+    } cases[] = {
+        {1, 1, false, false,
+         " (its index could not be completed: seeking in a browser may show the wrong picture)"},
+        {1, 4, false, true,
+         " (the index of 1 of them could not be completed: seeking in a browser may show the "
+         "wrong picture)"},
+        {1, 1, true, false,
+         " (der Index der Datei konnte nicht erg\xE4nzt werden: ein Browser kann beim Springen an "
+         "eine Stelle ein falsches Bild zeigen)"},
+        {3, 4, true, true,
+         " (bei 3 davon konnte der Index nicht erg\xC3\xA4nzt werden: ein Browser kann beim "
+         "Springen an eine Stelle ein falsches Bild zeigen)"},
+        {0, 4, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SetTextsAreUtf8(c.Utf8);
+        char line[512] = "Written: x.mp4 (1.0 MB) on the desktop";
+        AppendIndexNote(c.Left, c.Files, c.German, line, sizeof line);
+        EXPECT_EQ(std::string("Written: x.mp4 (1.0 MB) on the desktop") + c.Note, line);
+    }
+    SetTextsAreUtf8(true);
+    char cut[48] = "Geschrieben: x.mp4 (1,0 MB) auf dem Desktop";
+    AppendIndexNote(1, 1, true, cut, sizeof cut);
+    EXPECT_STREQ("Geschrieben: x.mp4 (1,0 MB) auf dem Desktop (de", cut);
+    SetTextsAreUtf8(false);
 }
 
 }  // namespace

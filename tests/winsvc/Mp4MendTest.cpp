@@ -118,7 +118,7 @@ TEST_F(Mp4MendFile, WritesTheChaptersIntoTheSameCopy)
         EXPECT_TRUE(Contents(path) == WithChapters());
         EXPECT_EQ(Names(folder), std::vector<std::string>{"Tesmora-Ünï 李.mp4"});
     }
-    EXPECT_EQ(MendMp4File(path.c_str(), &kChapters), kMendLeftAsWritten);
+    EXPECT_EQ(MendMp4File(path.c_str(), &kChapters), kMendNotVlcShape);
     EXPECT_EQ(MendMp4File(path.c_str(), NULL), kMendNotNeeded);
     EXPECT_TRUE(Contents(path) == WithChapters());
     EXPECT_EQ(Names(folder).size(), 1u);
@@ -132,12 +132,12 @@ TEST_F(Mp4MendFile, LeavesAsItWasWhatItCannotMend)
     cut.resize(cut.size() - 1);
     for (const Bytes& file : {damaged, cut, Mended(), Bytes(100000, 7), Bytes()}) {
         WriteWholeFile(path, file);
-        EXPECT_EQ(MendMp4File(path.c_str(), NULL), file == Mended() ? kMendNotNeeded : kMendLeftAsWritten);
+        EXPECT_EQ(MendMp4File(path.c_str(), NULL), file == Mended() ? kMendNotNeeded : kMendNotVlcShape);
         EXPECT_TRUE(Contents(path) == file);
         EXPECT_EQ(Names(folder).size(), 1u);
     }
-    EXPECT_EQ(MendMp4File((folder + "missing.mp4").c_str(), NULL), kMendLeftAsWritten);
-    EXPECT_EQ(MendMp4File(folder.c_str(), NULL), kMendLeftAsWritten);
+    EXPECT_EQ(MendMp4File((folder + "missing.mp4").c_str(), NULL), kMendOpenFailed);
+    EXPECT_EQ(MendMp4File(folder.c_str(), NULL), kMendOpenFailed);
 }
 
 TEST_F(Mp4MendFile, RunsOnAThreadOfItsOwn)
@@ -161,9 +161,32 @@ TEST_F(Mp4MendFile, KeepsTheFileWhenItCannotBeReplaced)
     WriteWholeFile(path, Unmended());
     HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(MendMp4File(path.c_str(), NULL), kMendLeftAsWritten);
+    EXPECT_EQ(MendMp4File(path.c_str(), NULL), kMendReplaceFailed);
     CloseHandle(holder);
     EXPECT_TRUE(Contents(path) == Unmended());
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"Tesmora-Ünï 李.mp4"});
+}
+
+DWORD WINAPI LetGoLater(void* holder)
+{
+    Sleep(300);
+    CloseHandle(static_cast<HANDLE>(holder));
+    return 0;
+}
+
+// Held open for a moment, as Explorer (and on Wine the desktop window) does
+// with each new file on the desktop: the copy takes its place once it is let go.
+TEST_F(Mp4MendFile, ReplacesTheFileOnceAHolderLetsGo)
+{
+    WriteWholeFile(path, Unmended());
+    HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    HANDLE letGo = CreateThread(NULL, 0, LetGoLater, holder, 0, NULL);
+    ASSERT_TRUE(letGo != NULL);
+    EXPECT_EQ(MendMp4File(path.c_str(), NULL), kMendMended);
+    WaitForSingleObject(letGo, INFINITE);
+    CloseHandle(letGo);
+    EXPECT_TRUE(Contents(path) == Mended());
     EXPECT_EQ(Names(folder), std::vector<std::string>{"Tesmora-Ünï 李.mp4"});
 }
 
@@ -181,7 +204,7 @@ TEST_F(Mp4MendFile, TakesOverOnlyAMendedCopyLeftBehind)
     WriteWholeFile(path, Unmended());
     HANDLE writing = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     ASSERT_NE(writing, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(MendMp4File(path.c_str(), NULL), kMendLeftAsWritten);
+    EXPECT_EQ(MendMp4File(path.c_str(), NULL), kMendTempFailed);
     CloseHandle(writing);
     DeleteFileA(temp.c_str());
     EXPECT_TRUE(Contents(path) == Unmended());
@@ -249,7 +272,7 @@ TEST_F(Mp4MendFile, KeepsTheFileInAFolderThatCannotBeWritten)
     std::vector<std::string> names = Names(folder);
     StartShell("chattr -i " + where + " 2>/dev/null; chmod u+w " + where);
     EXPECT_TRUE(Writable(folder, true));
-    EXPECT_EQ(outcome, kMendLeftAsWritten);
+    EXPECT_EQ(outcome, kMendTempFailed);
     EXPECT_TRUE(after == Unmended());
     EXPECT_EQ(names, std::vector<std::string>{"Tesmora-Ünï 李.mp4"});
 }

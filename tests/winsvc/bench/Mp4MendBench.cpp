@@ -30,7 +30,10 @@ int main(int argc, char** argv)
     QueryPerformanceCounter(&start);
     int outcome = MendMp4File(argv[1], count > 0 ? &chapters : NULL);
     QueryPerformanceCounter(&end);
-    static const char* const kNames[] = {"not needed", "mended", "left as written"};
+    static const char* const kNames[] = {"not needed", "mended", "left: not VLC's shape",
+                                         "left: open failed", "left: no memory",
+                                         "left: copy not made", "left: copy not written",
+                                         "left: not replaced", "not run"};
     printf("%s: %.2f s wall, %.2f s processor\n", kNames[outcome],
            static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart,
            winsvc_test::CpuSeconds() - cpu);
