@@ -196,6 +196,9 @@ MethodInputs CompositionInputs(const PlanInputs& in, const Plan& plan)
     // picture keeps its own.
     composed.DisplayAspect = set != NULL && set->Aspect == kAspect4x3 ? "4:3" : "16:9";
     composed.StopMilliseconds = 0;
+    composed.Deinterlace = in.Deinterlace ? plan.DeinterlaceMode : NULL;
+    composed.KeepFields = plan.KeepsFields && !in.Deinterlace;
+    composed.NtscRate = plan.NtscRate;
     return composed;
 }
 
@@ -312,6 +315,29 @@ void FindOffDiscTitle(const PlanInputs& in, Plan* plan)
                        sizeof plan->OffDiscLocation);
 }
 
+// What Tesmora does to the followed title's picture, where the disc tells
+// it: interlaced video is deinterlaced (yadif; VLC's default, blend, gained
+// nothing measurable) for the MP4s and kept interlaced, flagged so, in the
+// MPEG-2 meant for editing; film telecined into interlaced frames is put
+// back to its own frames (ivtc at 24000/1001); NTSC video keeps its 29.97,
+// NTSC film gets 24000/1001, every film frame once. A picture not known
+// (its VOBs scrambled or unread) is left alone: deinterlacing a
+// progressive film cost as much as it gains on interlaced video.
+void FollowPicture(Plan* plan)
+{
+    const DiscTitle* title = KnownTitle(plan->Disc, plan->FollowedTitle);
+    const int kind = title != NULL ? title->Picture.Kind : static_cast<int>(kPictureUnknown);
+    const bool film = kind == kPictureSoftPulldown || kind == kPictureHardPulldown;
+    const bool mp4 = plan->Method == 2 || plan->Method == 3;
+    plan->DeinterlaceMode = kind == kPictureHardPulldown ? "ivtc" : "yadif";
+    plan->DiscDeinterlace = kind == kPictureHardPulldown ? plan->Method >= 1 && plan->Method <= 3
+                                                         : kind == kPictureInterlaced && mp4;
+    plan->KeepsFields = kind == kPictureInterlaced && plan->Method == 1;
+    plan->NtscRate = kNtscRateAsBefore;
+    if (plan->Streams != NULL && plan->Streams->Standard == kStandardNtsc)
+        plan->NtscRate = film ? kNtscRateFilm : kNtscRateSource;
+}
+
 int DiscPalMode(const Plan& plan)
 {
     const DiscTitleSet* set = plan.Streams;
@@ -395,6 +421,7 @@ void MakePlan(const PlanInputs& in, const DiscInfo* disc, Plan* plan)
     plan->FollowedTitle = FollowedTitle(in, plan->Disc);
     plan->Streams = StreamsOfTitle(plan->Disc, plan->FollowedTitle);
     plan->DiscPalMode = DiscPalMode(*plan);
+    FollowPicture(plan);
     plan->EpisodesChosen = in.TitleInt == kEpisodesIndex && WithEpisodes(plan->Disc) != NULL;
     plan->OfferedEpisodes = 0;
     plan->OutputFile[0] = '\0';

@@ -36,6 +36,7 @@ struct PlanInputs {
     char DiscDrive;     // the drive letter the disc beside the inputs was read in; 0 for none
     const char* Label;  // that disc's volume label
     bool German;
+    bool Deinterlace;  // the De-int. box is checked
 };
 
 // One file of a run of several: a title, or an episode of a series in one
@@ -73,6 +74,14 @@ struct Plan {
     const DiscTitleSet* Streams;
     // The PAL box's state for the followed title's standard; -1 unknown.
     int DiscPalMode;
+    // What the followed title's picture wants: the De-int. box checked (its
+    // video interlaced, or film telecined into it) for the method, the
+    // deinterlacer's mode, the MPEG-2 keeping its fields while the box is
+    // clear, and the NTSC state's frame rate (kNtscRate...).
+    bool DiscDeinterlace;
+    const char* DeinterlaceMode;
+    bool KeepsFields;
+    int NtscRate;
     bool EpisodesChosen;  // the Episodes item stands and is chosen
     // How many episodes the Episodes item offers (their texts fit the
     // Parameters box); 0 when it does not stand.

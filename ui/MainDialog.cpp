@@ -231,8 +231,8 @@ void OnNumberSelected(HWND window, int id, int* field)
 void OnMethodSelected(HWND window)
 {
     AppState.LastMethod = ListSelection(window, IDC_METHOD);
-    // A new text never holds the deinterlace option.
-    CheckDlgButton(window, IDC_DEINT, BST_UNCHECKED);
+    // A new method's text deinterlaces as the disc's picture wants for it.
+    FollowDeinterlace(window, PlanNow(window));
     ApplyOptionEnabling(window, AppState.LastMethod);
     ShowChoice(window);
 }

@@ -57,7 +57,9 @@ void OnDeinterlaceCommand(HWND window)
         return;
     }
     bool on = IsDlgButtonChecked(window, IDC_DEINT) == BST_CHECKED;
-    EditDeinterlace(AppState.ParamsText, sizeof AppState.ParamsText, on, EveryItem(window));
+    const Plan& plan = PlanNow(window);
+    EditDeinterlace(AppState.ParamsText, sizeof AppState.ParamsText, on, plan.EpisodesChosen,
+                    plan.DeinterlaceMode, plan.KeepsFields);
     WriteParams(window, AppState.ParamsText);
     ReadParams(window);
     if (FindText(AppState.ParamsText, "--sout-transcode-deinterlace") == kTextNotFound)
@@ -87,7 +89,8 @@ void OnPalCommand(HWND window)
     ReadParams(window);
     AppState.PalMode =
         static_cast<int>(SendMessageA(GetDlgItem(window, IDC_PAL), BM_GETCHECK, 0, 0));
+    const Plan& plan = PlanNow(window);
     EditPalMode(AppState.ParamsText, sizeof AppState.ParamsText, AppState.PalMode,
-                EveryItem(window));
+                plan.EpisodesChosen, plan.NtscRate);
     WriteParams(window, AppState.ParamsText);
 }

@@ -40,6 +40,7 @@ void ReadPlanInputs(HWND window, char* driveText, char* folder, PlanInputs* in)
     in->DiscDrive = AppState.DiscDrive;
     in->Label = AppState.DiscLabel;
     in->German = AppState.IsGerman;
+    in->Deinterlace = IsDlgButtonChecked(window, IDC_DEINT) == BST_CHECKED;
 }
 
 // The box holds something other than the last composition: typing, or an
@@ -53,6 +54,15 @@ bool ParamsEdited(HWND window)
 }
 
 }  // namespace
+
+bool FollowDeinterlace(HWND window, const Plan& plan)
+{
+    const UINT state = plan.DiscDeinterlace ? BST_CHECKED : BST_UNCHECKED;
+    if (IsDlgButtonChecked(window, IDC_DEINT) == state)
+        return false;
+    CheckDlgButton(window, IDC_DEINT, state);
+    return true;
+}
 
 // A method restored from the registry may be none of the five: then the
 // output and the drive index keep what they held.
@@ -100,13 +110,16 @@ void BuildMethodParams(HWND window)
 const Plan& FollowDiscVideo(HWND window)
 {
     const Plan* plan = &PlanNow(window);
+    bool changed = false;
     if (plan->DiscPalMode >= 0) {
-        const bool changed = plan->DiscPalMode != AppState.PalMode;
+        changed = plan->DiscPalMode != AppState.PalMode;
         AppState.PalMode = plan->DiscPalMode;
         CheckDlgButton(window, IDC_PAL, static_cast<UINT>(AppState.PalMode));
-        if (changed)
-            plan = &PlanNow(window);
     }
+    if (plan->Disc != NULL)
+        changed |= FollowDeinterlace(window, *plan);
+    if (changed)
+        plan = &PlanNow(window);
     if (!ParamsEdited(window) && strcmp(plan->Text, AppState.ComposedParams) != 0)
         ShowComposedParams(window, *plan);
     return *plan;

@@ -18,8 +18,12 @@ void BuildCommandLine(const char* parameterText);
 void BuildMethodParams(HWND window);
 // The same for a plan made now.
 void ShowComposedParams(HWND window, const Plan& plan);
+// The De-int. box as plan's picture wants it for its method; whether it
+// changed.
+bool FollowDeinterlace(HWND window, const Plan& plan);
 // After a new read of the source drive's disc: the PAL box takes the
-// standard of the followed title's set, and the Parameters text is composed
-// anew where that or the set's aspect changes it, unless the user has
-// edited it since it was last composed. The plan as the box now has it.
+// standard of the followed title's set and the De-int. box its picture, and
+// the Parameters text is composed anew where they or the set's aspect
+// change it, unless the user has edited it since it was last composed. The
+// plan as the box now has it.
 const Plan& FollowDiscVideo(HWND window);

@@ -139,13 +139,22 @@ void AppendVobChain(const MethodInputs&, const char* outputFile, char* out, size
                       "}\"");
 }
 
+// The frame rate a chain asks for ("fps=25,"), as the PAL box and the
+// source have it; asBefore, what the NTSC state wrote before it knew the
+// source.
+const char* FrameRate(const MethodInputs& in, const char* asBefore)
+{
+    if (in.PalMode == 1)
+        return "fps=25,";
+    if (in.PalMode != 0 || in.NtscRate == kNtscRateSource)
+        return "";
+    return in.NtscRate == kNtscRateFilm ? "fps=24000/1001," : asBefore;
+}
+
 void AppendMpeg2Chain(const MethodInputs& in, const char* outputFile, char* out, size_t cap)
 {
     AppendText(out, cap, ":sout=\"#transcode{vcodec=mp2v,vb=8000,");
-    if (in.PalMode == 1)
-        AppendText(out, cap, "fps=25,");
-    else if (in.PalMode == 0)
-        AppendText(out, cap, "fps=23.976,");
+    AppendText(out, cap, FrameRate(in, "fps=23.976,"));
     AppendDvdCanvas(out, cap, in.PalMode == 0 ? 480 : 576, in.DisplayAspect);
     AppendText(out, cap, ",soverlay,scale=1, acodec=mp2a,ab=192,channels=2,audio-sync}");
     AppendDestination(out, cap, kDuplicateNesting, ":duplicate{dst=std{access=file,mux=ps, ", outputFile,
@@ -164,7 +173,10 @@ void AppendH264Tail(const MethodInputs& in, const char* outputFile, char* out, s
 
 void AppendH264DvdSizeChain(const MethodInputs& in, const char* outputFile, char* out, size_t cap)
 {
-    AppendText(out, cap, ":sout=\"#transcode{vcodec=h264,vb=800,hq=rd,");
+    // Of NTSC rates only film's: 29.97 video keeps its own.
+    AppendText(out, cap, ":sout=\"#transcode{vcodec=h264,");
+    AppendText(out, cap, in.PalMode == 0 ? FrameRate(in, "") : "");
+    AppendText(out, cap, "vb=800,hq=rd,");
     AppendDvdCanvas(out, cap, in.PalMode == 1 ? 576 : 480, in.DisplayAspect);
     AppendText(out, cap, ",");
     AppendH264Tail(in, outputFile, out, cap);
@@ -173,10 +185,7 @@ void AppendH264DvdSizeChain(const MethodInputs& in, const char* outputFile, char
 void AppendH264SourceSizeChain(const MethodInputs& in, const char* outputFile, char* out, size_t cap)
 {
     AppendText(out, cap, ":sout=\"#transcode{vcodec=h264,vb=1600,hq=rd,scale=1,");
-    if (in.PalMode == 1)
-        AppendText(out, cap, "fps=25,");
-    else if (in.PalMode == 0)
-        AppendText(out, cap, "fps=23.976,");
+    AppendText(out, cap, FrameRate(in, "fps=23.976,"));
     AppendH264Tail(in, outputFile, out, cap);
 }
 
@@ -217,6 +226,21 @@ void AppendSharedOptions(int method, const MethodInputs& in, bool chapters, char
         AppendText(out, cap, "--sout-mux-caching=5000 ");
 }
 
+// What the picture wants ahead of a transcode chain: a deinterlacer, or an
+// MPEG-2's fields kept and flagged as they are.
+void AppendPictureOptions(int method, const MethodInputs& in, char* out, size_t cap)
+{
+    if (method < 1 || method > 3)
+        return;
+    if (in.Deinterlace != NULL) {
+        AppendText(out, cap, "--sout-transcode-deinterlace --sout-deinterlace-mode=");
+        AppendText(out, cap, in.Deinterlace);
+        AppendText(out, cap, " ");
+    } else if (in.KeepFields && method == 1) {
+        AppendText(out, cap, "--sout-avcodec-interlace ");
+    }
+}
+
 typedef void (*ChainComposer)(const MethodInputs&, const char*, char*, size_t);
 const ChainComposer kChains[kMethodCount] = {
     AppendVobChain, AppendMpeg2Chain, AppendH264DvdSizeChain, AppendH264SourceSizeChain,
@@ -240,6 +264,7 @@ void ComposeSingle(int method, const MethodInputs& in, char* out, size_t cap)
         AppendText(out, cap, kNoSoutAll);
     if (IsMp4Method(method))
         AppendText(out, cap, kNoX264Lookahead);
+    AppendPictureOptions(method, in, out, cap);
     kChains[method](in, in.OutputFile, out, cap);
     AppendText(out, cap, " vlc://quit");
 }
@@ -261,6 +286,7 @@ void AppendEpisodeItem(int method, const MethodInputs& in, const EpisodeItem& it
         AppendStopTime(out, cap, item.StopMilliseconds);
     if (method != 0)
         AppendTrackOptions(out, cap, in);
+    AppendPictureOptions(method, in, out, cap);
     kChains[method](in, outputFile, out, cap);
     AppendText(out, cap, " ");
 }

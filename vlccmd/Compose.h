@@ -4,6 +4,7 @@
 #include <stddef.h>
 
 #include "text/TextOps.h"
+#include "vlccmd/OptionEdits.h"
 
 enum {
     kMethodCount = 5,
@@ -37,6 +38,12 @@ struct MethodInputs {
     const char* DisplayAspect;  // the source's, "4:3" or "16:9"
     // Where the MP4 methods end the title, in ms from its start; 0: at its end.
     int StopMilliseconds = 0;
+    // The picture as the source has it (methods 2 to 4): the deinterlacer's
+    // mode ahead of each chain (NULL for none), the MPEG-2's fields kept
+    // interlaced, and the frame rate of the NTSC state.
+    const char* Deinterlace = NULL;
+    bool KeepFields = false;
+    int NtscRate = kNtscRateAsBefore;
 };
 
 // Where the MP4 methods end a DVD title of the length given, in ms from its

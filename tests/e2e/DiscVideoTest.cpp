@@ -87,7 +87,9 @@ TEST_F(DiscVideo, EachReadSetsTheBoxAndComposesTheTextAnew)
     Choose(app, 101, 2);
     ASSERT_TRUE(WaitForStatus("E:"));
     ASSERT_TRUE(WaitForBox(BST_UNCHECKED));
-    ASSERT_TRUE(WaitForParams(",fps=23.976,"));
+    // NTSC video keeps its own 29.97 frames: no frame rate.
+    ASSERT_TRUE(WaitForParams("vb=8000,vfilter=canvas{width=720,height=480"));
+    EXPECT_FALSE(Has(Params(), "fps=")) << Params();
     ExpectSize(Params(), 480, "4:3");
     EXPECT_TRUE(Has(Params(), "dvdsimple:///E:")) << Params();
 
@@ -204,7 +206,7 @@ TEST_F(DiscVideo, TheCanvasTextsOfEveryMethodCarryTheDiscsAspect)
     EXPECT_TRUE(Has(Params(), ",vfilter=canvas{width=720,height=480,aspect=4:3},")) << Params();
     Choose(app, 106, kMpeg2);
     Click(app, kPal);
-    EXPECT_TRUE(Has(Params(), ",fps=25,vfilter=canvas{width=720,height=576,aspect=4:3},"))
+    EXPECT_TRUE(Has(Params(), ",fps=25,vb=8000,vfilter=canvas{width=720,height=576,aspect=4:3},"))
         << Params();
 
     // A title the disc lacks, and a file: the shape is not known, 16:9.
@@ -231,9 +233,9 @@ TEST_F(DiscVideoGerman, EachReadSetsTheBoxAndComposesTheTextAnew)
     ASSERT_TRUE(WaitForParams("height=480"));
     ExpectSize(Params(), 480, "16:9");
 
-    // The frame rate of method 4 follows too.
+    // The frame rate of method 4 follows too: NTSC video keeps its own.
     Choose(app, 106, 3);
-    EXPECT_TRUE(Has(Params(), ",fps=23.976,")) << Params();
+    EXPECT_FALSE(Has(Params(), ",fps=")) << Params();
     Choose(app, 101, 1);
     ASSERT_TRUE(WaitForBox(BST_CHECKED));
     ASSERT_TRUE(WaitForParams(",fps=25,"));

@@ -126,7 +126,7 @@ TEST_F(Select, MethodChoiceSetsTheOptionsAndClearsDeinterlace)
     Choose(app, 106, 3);
     Click(app, 109);
     EXPECT_EQ(BST_CHECKED, CheckState(app, 109));
-    EXPECT_NE(std::string::npos, Params().find("--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace :sout="));
+    EXPECT_NE(std::string::npos, Params().find("--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace --sout-deinterlace-mode=yadif :sout="));
     Choose(app, 106, 2);
     EXPECT_EQ(BST_UNCHECKED, CheckState(app, 109));
     EXPECT_EQ(std::string::npos, Params().find("deinterlace"));

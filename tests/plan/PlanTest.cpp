@@ -52,6 +52,7 @@ PlanInputs Inputs()
     in.DiscDrive = 'D';
     in.Label = "SERIES_S1";
     in.German = false;
+    in.Deinterlace = false;
     return in;
 }
 
@@ -333,6 +334,7 @@ TEST(Plan, FuzzedWindowValues)
         in.DiscDrive = "DEZ"[number(0, 2)];
         in.Label = label.c_str();
         in.German = number(0, 1) == 1;
+        in.Deinterlace = number(0, 1) == 1;
         MakePlan(in, discs[number(0, 2)], &plan);
         ASSERT_LT(strlen(plan.Text), sizeof plan.Text);
         ASSERT_LT(strlen(plan.Status), sizeof plan.Status);

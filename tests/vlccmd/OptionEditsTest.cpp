@@ -44,21 +44,21 @@ TEST(OptionEdits, TheWorkedSequenceStepByStep)
         ":duplicate{dst=std{access=file,mux=mp4,dst=\"C:\\Users\\user\\Desktop\\Tesmora-"
         "Transcoded.mp4\"}}\" vlc://quit";
     const char* canvas = "width=1280,height=720,vfilter=canvas{width=1280,height=720,aspect=16:9},";
-    const std::string d = "--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace :sout=\"#transcode{vcodec=h264,";
+    const std::string d = "--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace --sout-deinterlace-mode=yadif :sout=\"#transcode{vcodec=h264,";
     const std::string s2 = d + "vb=1600,hq=rd," + canvas + "fps=23.976,acodec=mp4a,ab=128,channels=2,audio-sync}";
     const std::string s3 = d + "vb=1600,hq=rd," + canvas + "fps=23.976,acodec=a52,ab=128,channels=2,audio-sync}";
     const std::string s4 = d + "vb=1600,hq=rd," + canvas + "fps=25,acodec=a52,ab=128,channels=2,audio-sync}";
     const std::string s5 = d + "vb=1600,hq=rd," + canvas + "acodec=a52,ab=128,channels=2,audio-sync}";
     const std::string s6 = d + "fps=23.976,vb=1600,hq=rd," + canvas + "acodec=a52,ab=128,channels=2,audio-sync}";
     const Step steps[] = {
-        {kDeintOn, "--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace :sout=\"#transcode{vcodec=h264,"
+        {kDeintOn, "--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace --sout-deinterlace-mode=yadif :sout=\"#transcode{vcodec=h264,"
                    "vb=1600,hq=rd,scale=1,fps=23.976,acodec=mp4a,ab=128,channels=2,audio-sync}"},
         {k720p, s2.c_str()},
         {kAc3On, s3.c_str()},
         {kPal, s4.c_str()},
         {kNoRate, s5.c_str()},
         {kNtsc, s6.c_str()},
-        {k720p, "--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace :sout=\"#transcode{vcodec=h264,"
+        {k720p, "--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace --sout-deinterlace-mode=yadif :sout=\"#transcode{vcodec=h264,"
                 "fps=23.976,vb=1600,hq=rd,scale=1,acodec=a52,ab=128,channels=2,audio-sync}"},
         {kDeintOff, "--sout-all --sout-x264-lookahead=0 :sout=\"#transcode{vcodec=h264,fps=23.976,vb=1600,hq=rd,"
                     "scale=1,acodec=a52,ab=128,channels=2,audio-sync}"},
@@ -112,11 +112,13 @@ TEST(OptionEdits, EachEditOnTheTextsItMeets)
         {"acodec=mpga,ab=128,channels=2", kAc3On, "acodec=mpga,ab=128,channels=2"},
         // De-int. finds the chain behind either global option, and inserts twice.
         {"x\" --no-sout-all :sout=\"#transcode{", kDeintOn,
-         "x\" --no-sout-all --sout-transcode-deinterlace :sout=\"#transcode{"},
+         "x\" --no-sout-all --sout-transcode-deinterlace --sout-deinterlace-mode=yadif :sout=\"#transcode{"},
         {"a --sout-transcode-deinterlace :sout=\"#transcode{", kDeintOn,
-         "a --sout-transcode-deinterlace --sout-transcode-deinterlace :sout=\"#transcode{"},
+         "a --sout-transcode-deinterlace --sout-transcode-deinterlace --sout-deinterlace-mode=yadif :sout=\"#transcode{"},
         {"a --sout-all :sout=\"#standard{", kDeintOn, "a --sout-all :sout=\"#standard{"},
         {"a :sout=\"#transcode{", kDeintOff, "a :sout=\"#transcode{"},
+        // Off also takes the option as the box wrote it before it named a mode.
+        {"a --sout-transcode-deinterlace :sout=\"#transcode{", kDeintOff, "a :sout=\"#transcode{"},
     };
     for (const EditCase& c : cases) {
         char text[256];
@@ -124,6 +126,45 @@ TEST(OptionEdits, EachEditOnTheTextsItMeets)
         Apply(c.What, text, sizeof text);
         EXPECT_STREQ(c.Expected, text) << c.Text << " / edit " << c.What;
     }
+}
+
+// The picture's edits: the deinterlacer of the source's mode, in place of
+// the MPEG-2's kept fields and back; the NTSC state's frame rate as the
+// source wants it, exchanged with every other rate the box writes.
+TEST(OptionEdits, ThePictureAsTheSourceWantsIt)
+{
+    const std::string mpeg2 = " :sout=\"#transcode{vcodec=mp2v,vb=8000,fps=25,vfilter=canvas{width=720,height=576";
+    char text[256];
+    CopyText(text, sizeof text, ("a --no-sout-all --sout-avcodec-interlace" + mpeg2).c_str());
+    EditDeinterlace(text, sizeof text, true, false, "ivtc", true);
+    EXPECT_EQ("a --no-sout-all --sout-transcode-deinterlace --sout-deinterlace-mode=ivtc" + mpeg2,
+              std::string(text));
+    EditDeinterlace(text, sizeof text, false, false, "ivtc", true);
+    EXPECT_EQ("a --no-sout-all --sout-avcodec-interlace" + mpeg2, std::string(text));
+
+    const struct {
+        int PalMode, Rate;
+        const char* Expected;
+    } cases[] = {
+        {0, kNtscRateSource, "vcodec=mp2v,vb=8000,vfilter=canvas{width=720,height=480"},
+        {0, kNtscRateFilm, "vcodec=mp2v,vb=8000,fps=24000/1001,vfilter=canvas{width=720,height=480"},
+        {0, kNtscRateAsBefore, "vcodec=mp2v,vb=8000,fps=23.976,vfilter=canvas{width=720,height=480"},
+        {2, kNtscRateFilm, "vcodec=mp2v,vb=8000,vfilter=canvas{width=720,height=576"},
+        {1, kNtscRateFilm, "vcodec=mp2v,vb=8000,fps=25,vfilter=canvas{width=720,height=576"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.PalMode << " " << c.Rate);
+        CopyText(text, sizeof text, "vcodec=mp2v,vb=8000,fps=25,vfilter=canvas{width=720,height=576");
+        EditPalMode(text, sizeof text, c.PalMode, false, c.Rate);
+        EXPECT_STREQ(c.Expected, text);
+        // Film's rate gives way as 23.976 does, and a rate is inserted where none is.
+        CopyText(text, sizeof text, "vcodec=h264,fps=24000/1001,vb=800,hq=rd");
+        EditPalMode(text, sizeof text, 1, false, c.Rate);
+        EXPECT_STREQ("vcodec=h264,fps=25,vb=800,hq=rd", text);
+    }
+    CopyText(text, sizeof text, "vcodec=h264,vb=800,hq=rd");
+    EditPalMode(text, sizeof text, 0, false, kNtscRateFilm);
+    EXPECT_STREQ("vcodec=h264,fps=24000/1001,vb=800,hq=rd", text);
 }
 
 TEST(OptionEdits, EditsOfAFullBoxStayInIt)
@@ -171,8 +212,8 @@ TEST(OptionEdits, EveryItemOfATextOfSeveral)
         Edit Do, Undo;  // Undo kNoRate: the edit has no inverse
         const char* Made;  // what each edited item holds
     } cases[] = {
-        {1, kDeintOn, kDeintOff, "--sout-transcode-deinterlace :sout=\"#transcode"},
-        {2, kDeintOn, kDeintOff, "--sout-transcode-deinterlace :sout=\"#transcode"},
+        {1, kDeintOn, kDeintOff, "--sout-transcode-deinterlace --sout-deinterlace-mode=yadif :sout=\"#transcode"},
+        {2, kDeintOn, kDeintOff, "--sout-transcode-deinterlace --sout-deinterlace-mode=yadif :sout=\"#transcode"},
         {3, k720p, k720p, "width=1280,height=720,vfilter=canvas{width=1280,height=720,aspect=16:9},"},
         {2, kAc3On, kAc3Off, "acodec=a52,"},
         {3, kAc3On, kAc3Off, "acodec=a52,"},

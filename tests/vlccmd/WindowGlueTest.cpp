@@ -260,7 +260,7 @@ TEST_F(WindowGlue, OptionClicksOnAMethodThreeText)
     Click(IDC_DEINT);
     EXPECT_EQ(BST_CHECKED, Checked(IDC_DEINT));
     EXPECT_TRUE(Beeps.empty());
-    EXPECT_NE(std::string::npos, Box().find("--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace :sout="));
+    EXPECT_NE(std::string::npos, Box().find("--sout-all --sout-x264-lookahead=0 --sout-transcode-deinterlace --sout-deinterlace-mode=yadif :sout="));
 
     Click(IDC_720P);
     EXPECT_NE(std::string::npos, Box().find("hq=rd,width=1280,height=720,vfilter=canvas{"));
