@@ -350,16 +350,29 @@ int DiscPalMode(const Plan& plan)
 
 namespace {
 
+// How much later than the cells' times a chapter after the first shows in
+// VLC's MP4: it holds the first frame for two frame times, for three where
+// the text asks for a frame rate.
+int ChapterLag(const PlanInputs& in, const Plan& plan)
+{
+    const bool ntsc = plan.Streams != NULL && plan.Streams->Standard == kStandardNtsc;
+    int frame = ntsc ? 33 : 40;
+    bool rate = false;
+    if (in.PalMode == 1) {
+        rate = plan.Method == 3;
+        frame = 40;
+    } else if (in.PalMode == 0 && plan.NtscRate != kNtscRateSource) {
+        rate = plan.Method == 3 || plan.NtscRate == kNtscRateFilm;
+        frame = rate ? 42 : frame;
+    }
+    return rate ? 2 * frame : frame;
+}
+
 // The chapters of cells first to before end of the title, from the file's
 // start: each chapter entering there at the playback time of the cells
-// before it. VLC holds an MP4's first frame for two frame times, so each
-// later chapter's first frame shows a frame later.
-int AppendChapters(Plan* plan, const DiscTitle& title, int first, int end)
+// before it, lag later but the first.
+int AppendChapters(Plan* plan, const DiscTitle& title, int first, int end, int lag)
 {
-    const int frame = title.TitleSet >= 1 && title.TitleSet <= kMaxTitleSets &&
-                              plan->Disc->TitleSets[title.TitleSet - 1].Standard == kStandardNtsc
-                          ? 33
-                          : 40;
     int added = 0;
     for (int c = 0; c < title.ChainChapters && c < kMaxChainChapters; ++c) {
         const int entry = title.ChapterCells[c];
@@ -367,7 +380,7 @@ int AppendChapters(Plan* plan, const DiscTitle& title, int first, int end)
             continue;
         const int start = CellsMilliseconds(title, first, entry);
         plan->ChapterTimes[plan->ChapterTimeCount++] =
-            static_cast<unsigned long>(added == 0 ? start : start + frame);
+            static_cast<unsigned long>(added == 0 ? start : start + lag);
         ++added;
     }
     return added;
@@ -377,17 +390,18 @@ int AppendChapters(Plan* plan, const DiscTitle& title, int first, int end)
 void PlanChapterTimes(const PlanInputs& in, Plan* plan)
 {
     plan->ChapterTimeCount = 0;
+    const int lag = ChapterLag(in, *plan);
     for (int i = 0; i < plan->ItemCount; ++i) {
         PlanItem& item = plan->Items[i];
         item.FirstChapter = plan->ChapterTimeCount;
         item.ChapterCount = 0;
         const DiscTitle* title = KnownTitle(plan->Disc, item.Title);
         if (PlanWritesMp4(*plan) && title != NULL)
-            item.ChapterCount = AppendChapters(plan, *title, item.FirstCell, item.EndCell);
+            item.ChapterCount = AppendChapters(plan, *title, item.FirstCell, item.EndCell, lag);
     }
     const DiscTitle* single = KnownTitle(plan->Disc, in.TitleInt - 1);
     if (plan->ItemCount == 0 && PlanWritesMp4(*plan) && single != NULL)
-        AppendChapters(plan, *single, 0, single->CellCount);
+        AppendChapters(plan, *single, 0, single->CellCount, lag);
 }
 
 }  // namespace

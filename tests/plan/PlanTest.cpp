@@ -262,6 +262,11 @@ TEST(Plan, TheMp4OfATitleCarriesItsChapters)
     MakePlan(in, &AuthoredDisc("chapters5"), &plan);
     EXPECT_EQ(5u, Chapters(plan, 0).size());
     EXPECT_EQ(0u, Chapters(plan, 0)[0]);
+
+    EXPECT_EQ(2040u, Chapters(plan, 0)[1]);
+    in.Method = 3;
+    MakePlan(in, &AuthoredDisc("chapters5"), &plan);
+    EXPECT_EQ(1280u, Chapters(plan, 0)[1]);
     in.VideoFile = "C:\\Videos\\Film.vob";
     MakePlan(in, &AuthoredDisc("chapters5"), &plan);
     EXPECT_TRUE(Chapters(plan, 0).empty());
