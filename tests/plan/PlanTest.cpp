@@ -262,8 +262,8 @@ TEST(Plan, TheMp4OfATitleCarriesItsChapters)
     MakePlan(in, &AuthoredDisc("chapters5"), &plan);
     EXPECT_EQ(5u, Chapters(plan, 0).size());
     EXPECT_EQ(0u, Chapters(plan, 0)[0]);
-
-    EXPECT_EQ(2040u, Chapters(plan, 0)[1]);
+    // A frame later than the first cell's 1.2 s; two with method 4's frame rate.
+    EXPECT_EQ(1240u, Chapters(plan, 0)[1]);
     in.Method = 3;
     MakePlan(in, &AuthoredDisc("chapters5"), &plan);
     EXPECT_EQ(1280u, Chapters(plan, 0)[1]);
