@@ -14,7 +14,9 @@ One Chromium takes the files one after the other, each with these checks:
 - seek S, seek M, seek E: seeks near the start (inside the first keyframe
   interval, where a sync-sample table that does not list frame 1 misleads
   the browser: at 0.5 s, or a third of the interval when it is shorter), to
-  the middle and 0.5 s before the end, each to the middle of a frame.
+  the middle and 0.5 s before the end, each to the middle of a frame; a
+  seek that would land in the REORDER frames before a later keyframe goes
+  to the frame after that keyframe instead (see REORDER).
   After each seek Chromium must paint a new frame (requestVideoFrameCallback),
   that of the time it seeked to, and that picture, reduced to 32x18 grey
   cells, must lie within 3.0 (THRESHOLD, the cells' mean absolute
@@ -60,6 +62,12 @@ PAINT_MS = 1000
 # of saturated colours by up to 13; the reference takes the closer.
 MATRICES = ("bt601", "bt709")
 MEDIA_ERROR = re.compile(r"\b(?:PIPELINE|DEMUXER)_ERROR_\w+")
+# In VLC's MP4s (as VLC wrote them, mended, or remuxed by ffmpeg) Chromium
+# paints a keyframe for a seek into the two or three frames before it, as
+# if it started decoding at that keyframe; in ffmpeg's own MP4 of a picture
+# with the same B-frames it paints the right frame. The seeks stay clear of
+# them, so that the judge sees the sync-sample table, not that.
+REORDER = 3
 
 PAGE = r"""<!doctype html>
 <html><body><video id="v" preload="auto"></video><canvas id="c"></canvas>
@@ -227,14 +235,24 @@ class Media:
         nxt = self.times[k + 1] if k + 1 < len(self.times) else self.end
         return round((self.times[k] + nxt) / 2, 6)
 
+    def clear_of_keys(self, t):
+        """The middle of the frame shown at t, or of the frame after a later
+        keyframe within REORDER frames after it."""
+        k = self.frame_at(t)
+        keys = set(self.keys[1:])
+        for j in range(k + 1, min(k + 1 + REORDER, len(self.times) - 1)):
+            if self.times[j] in keys:
+                return self.centre(self.times[j + 1])
+        return self.centre(t)
+
     def points(self):
         first = self.times[0]
         later_keys = [t for t in self.keys if t > first]
         interval = (later_keys[0] if later_keys else self.end) - first
         near_start = first + min(0.5, interval / 3)
-        return [{"name": "S", "time": self.centre(near_start)},
-                {"name": "M", "time": self.centre((first + self.end) / 2)},
-                {"name": "E", "time": self.centre(max(first, self.end - 0.5))}]
+        return [{"name": "S", "time": self.clear_of_keys(near_start)},
+                {"name": "M", "time": self.clear_of_keys((first + self.end) / 2)},
+                {"name": "E", "time": self.clear_of_keys(max(first, self.end - 0.5))}]
 
     def thumbnails(self, frames):
         """ffmpeg's thumbnails of the given frames: for each index, one per

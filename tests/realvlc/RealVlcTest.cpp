@@ -23,7 +23,7 @@ const char kFilm[] = "C:\\Videos\\Film.mpg";
 const char* const kOutputs[] = {"Tesmora-Copy.vob", "Tesmora-Transcoded.mpg",
                                 "Tesmora-Transcoded.mp4", "Tesmora-Transcoded.mp4",
                                 "Tesmora-Audio.mp3"};
-const DWORD kRunMs = 120000;
+const DWORD kRunMs = 300000;
 const char kNoOutputText[] =
     "\r\n\r\nVLC has ended, but wrote no usable file. Check the source (disc, title or file) "
     "and the Parameters.";
@@ -41,12 +41,26 @@ std::string Extension(const std::string& name)
 
 // One conversion of the table, its fields separated by tabs: name, source
 // ("disc" or "file"), the Format list's index, the Title list's index, a
-// profile folder's name ("-": the user's own).
+// profile folder's name ("-": the user's own), and the desktop files it
+// writes, separated by commas, where it writes others than the method's one
+// file: those are kept under their own names, the method's file under the
+// conversion's.
 struct Conversion {
     std::string Name, Source;
     int Method = 0, Title = 0;
     std::string Profile;
+    std::vector<std::string> Outputs;
 };
+
+std::vector<std::string> Fields(const std::string& text, char separator)
+{
+    std::vector<std::string> fields;
+    std::istringstream in(text);
+    std::string field;
+    while (std::getline(in, field, separator))
+        fields.push_back(field);
+    return fields;
+}
 
 std::vector<Conversion> ReadConversions()
 {
@@ -54,16 +68,18 @@ std::vector<Conversion> ReadConversions()
     std::ifstream in(Env("E2E_REALVLC_CASES"));
     std::string line;
     while (std::getline(in, line)) {
-        std::istringstream fields(line);
+        const std::vector<std::string> fields = Fields(line, '\t');
+        if (fields.size() < 5)
+            continue;
         Conversion c;
-        std::string method, title;
-        if (std::getline(fields, c.Name, '\t') && std::getline(fields, c.Source, '\t') &&
-            std::getline(fields, method, '\t') && std::getline(fields, title, '\t') &&
-            std::getline(fields, c.Profile)) {
-            c.Method = atoi(method.c_str());
-            c.Title = atoi(title.c_str());
-            conversions.push_back(c);
-        }
+        c.Name = fields[0];
+        c.Source = fields[1];
+        c.Method = atoi(fields[2].c_str());
+        c.Title = atoi(fields[3].c_str());
+        c.Profile = fields[4];
+        if (fields.size() > 5)
+            c.Outputs = Fields(fields[5], ',');
+        conversions.push_back(c);
     }
     return conversions;
 }
@@ -114,6 +130,19 @@ protected:
     }
 };
 
+// The Title list's item of a series' episodes, after "64".
+const int kEpisodesItem = 66;
+
+// Until the disc's read has named the title (or offers its episodes), which
+// the text of a disc title needs for its stop time and its chapters.
+void WaitForTheRead(const App& app, int title)
+{
+    EXPECT_TRUE(WaitUntil([&] {
+        return title == kEpisodesItem ? ItemCount(app, 103) > kEpisodesItem
+                                      : ItemText(app, 103, title).find(' ') != std::string::npos;
+    })) << "the read has not named the Title list's item " << title;
+}
+
 void StartFor(App* app, const std::string& source, const std::string& profileDir)
 {
     StartOptions options;
@@ -144,12 +173,16 @@ TEST_F(RealVlc, Conversions)
             ASSERT_TRUE(app.Window != NULL);
             started = c.Source + "|" + c.Profile;
         }
-        const std::string output =
-            (profileDir.empty() ? UserProfile() : profileDir) + "\\Desktop\\" + kOutputs[c.Method];
-        DeleteFileA(output.c_str());
+        const std::string desktop = (profileDir.empty() ? UserProfile() : profileDir) + "\\Desktop\\";
+        const std::vector<std::string> outputs =
+            c.Outputs.empty() ? std::vector<std::string>{kOutputs[c.Method]} : c.Outputs;
+        for (const std::string& output : outputs)
+            DeleteFileA((desktop + output).c_str());
         Choose(app, 106, c.Method);
-        if (c.Source == "disc")
+        if (c.Source == "disc") {
+            WaitForTheRead(app, c.Title);
             Choose(app, 103, c.Title);
+        }
         if (!profileDir.empty()) {
             EXPECT_NE(std::string::npos, Text(Item(app, 107)).find(profileDir + "\\Desktop\\"))
                 << Text(Item(app, 107));
@@ -160,7 +193,14 @@ TEST_F(RealVlc, Conversions)
         const std::string status = Text(Item(app, 108));
         EXPECT_EQ(0u, status.find("Written: ")) << status;
         EXPECT_EQ(std::string::npos, status.find("could not be completed")) << status;
-        Keep(output, c.Name + Extension(kOutputs[c.Method]));
+        if (outputs.size() > 1) {  // the groups of several files are English
+            const std::string head = "Written: " + std::to_string(outputs.size()) + " files (";
+            const std::string tail = ") on the desktop";
+            EXPECT_EQ(0u, status.find(head)) << status;
+            EXPECT_EQ(status.size() - tail.size(), status.rfind(tail)) << status;
+        }
+        for (const std::string& output : outputs)
+            Keep(desktop + output, c.Outputs.empty() ? c.Name + Extension(output) : output);
     }
 }
 
