@@ -191,8 +191,9 @@ TEST_F(RealVlc, Conversions)
         ExpectIdleWithoutBox();
         // An MP4 whose index the program could not complete says so here.
         const std::string status = Text(Item(app, 108));
-        EXPECT_EQ(0u, status.find("Written: ")) << status;
+        EXPECT_TRUE(status.find("Written: ") == 0 || status.find("Geschrieben: ") == 0) << status;
         EXPECT_EQ(std::string::npos, status.find("could not be completed")) << status;
+        EXPECT_EQ(std::string::npos, status.find("nicht erg")) << status;
         if (outputs.size() > 1) {  // the groups of several files are English
             const std::string head = "Written: " + std::to_string(outputs.size()) + " files (";
             const std::string tail = ") on the desktop";
