@@ -7,6 +7,9 @@ that shows a folder read-only and makes each read wait.
 CONTROL is a text file of lines KEY=VALUE, read again whenever it changes:
   source=FOLDER   the folder shown (swapped to change the disc in the drive)
   delay=SECONDS   how long each read waits; "never": until the line changes
+  fail=PATTERN    reads of files whose names match PATTERN (fnmatch, such as
+                  *.VOB) fail with an I/O error, as a scratched or scrambled
+                  disc's do; empty: none
 Every read appends "start|end TIME PATH OFFSET" to LOG (TIME in Unix
 seconds), so that a test knows when the last read answered.
 
@@ -15,6 +18,7 @@ would freeze every Wine program. Each read reaches this program (direct_io),
 so a delay counts once per sector that the reader asks for.
 """
 import errno
+import fnmatch
 import os
 import sys
 import threading
@@ -27,7 +31,7 @@ class Control:
     def __init__(self, path):
         self.path = path
         self.stamp = None
-        self.values = {"source": "/nonexistent", "delay": "0"}
+        self.values = {"source": "/nonexistent", "delay": "0", "fail": ""}
         self.lock = threading.Lock()
 
     def get(self, key):
@@ -102,6 +106,9 @@ class SlowFolder(Operations):
         self.note("start", path, offset)
         try:
             self.wait()
+            pattern = self.control.get("fail")
+            if pattern and fnmatch.fnmatch(os.path.basename(path), pattern):
+                raise FuseOSError(errno.EIO)
             # The folder as it is when the read answers, as a drive whose
             # disc was changed meanwhile would give.
             with open(self.real(path), "rb") as f:

@@ -225,6 +225,8 @@ AUDIO_FRAME = {"mp2": 1152, "ac3": 1536, "dts": 512, "lpcm": 80}
 def encode(path, seconds, audio, whole_frames, size, rate, picture, aspect, kbits, level):
     if picture in PICTURE_DISCS:
         return encode_picture(path, seconds, audio, size, picture, aspect, kbits)
+    interlaced = picture in INTERLACED_PICTURES
+    picture = INTERLACED_PICTURES.get(picture, picture)
     # The rate comes as a number or as ffmpeg's text ("25", "30000/1001").
     target = "pal-dvd" if str(rate) == "25" else "ntsc-dvd"
     if picture == "circle":
@@ -245,7 +247,7 @@ def encode(path, seconds, audio, whole_frames, size, rate, picture, aspect, kbit
                 "aformat=channel_layouts=%s" % (a.tone, samples, LAYOUTS[a.channels])]
     # The target's defaults first, so that the streams' own codings and the size win.
     cmd += ["-map", "0:v", "-target", target, "-s", size, "-b:v", "%dk" % kbits[0],
-            "-aspect", aspect]
+            "-aspect", aspect] + (INTERLACED_CODING if interlaced else [])
     for i, a in enumerate(audio):
         cmd += ["-map", "%d:a" % (i + 1), "-c:a:%d" % i, CODECS[a.codec],
                 "-ac:a:%d" % i, str(a.channels)]
@@ -916,6 +918,19 @@ for _name, (_standard, _kind) in PICTURE_DISCS.items():
     DISCS[_name] = [{"audio": [Audio("mp2", 2, "en", BEEP)], "subpictures": [], "picture": _name,
                      "kbits": (6000, 192), "titles": [Title(PICTURE_SECONDS)]}]
     STANDARDS[_name] = _standard
+
+
+# A series whose picture is interlaced: the series disc's titles, each frame
+# coded as two fields, top first, as interlaced-pal's are (a flat grey has
+# no motion to comb, and its flags are what a reader tells the picture by).
+__doc__ += """
+    python3 discs.py series-interlaced DEST
+                                        the series disc with its picture interlaced
+"""
+INTERLACED_PICTURES = {"grey-interlaced": "grey"}
+INTERLACED_CODING = ["-flags", "+ilme+ildct", "-top", "1"]
+DISCS["series-interlaced"] = series((185, 200, 215, 230), 60, 10,
+                                    dict(QUICK, picture="grey-interlaced"))
 
 
 def main():
