@@ -60,7 +60,7 @@ void UseChosenFile(HWND window)
     if (AppState.LastMethod < 1)
         AppState.LastMethod = 1;
     SelectListItem(window, IDC_METHOD, AppState.LastMethod);
-    BuildMethodParams(window);
+    BuildSourceParams(window);
 }
 
 void SetCheckStates(HWND window)
@@ -202,7 +202,7 @@ void OnDriveSelected(HWND window)
     }
     // The Episodes item waits for the read of the drive chosen.
     AppState.Disc.EpisodeCount = 0;
-    const Plan& plan = PlanNow(window);
+    const Plan& plan = PlanFollowingSource(window);
     ShowComposedParams(window, plan);
     RequestDiscRead(window, plan.SourceDrive);
 }
@@ -232,7 +232,7 @@ void OnMethodSelected(HWND window)
 {
     AppState.LastMethod = ListSelection(window, IDC_METHOD);
     // A new method's text deinterlaces as the disc's picture wants for it.
-    FollowDeinterlace(window, PlanNow(window));
+    PlanFollowingSource(window);
     ApplyOptionEnabling(window, AppState.LastMethod);
     ShowChoice(window);
 }

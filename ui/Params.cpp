@@ -55,6 +55,14 @@ bool ParamsEdited(HWND window)
 
 }  // namespace
 
+const Plan& PlanFollowingSource(HWND window)
+{
+    const Plan* plan = &PlanNow(window);
+    if (FollowDeinterlace(window, *plan))
+        plan = &PlanNow(window);
+    return *plan;
+}
+
 bool FollowDeinterlace(HWND window, const Plan& plan)
 {
     const UINT state = plan.DiscDeinterlace ? BST_CHECKED : BST_UNCHECKED;
@@ -107,6 +115,11 @@ void BuildMethodParams(HWND window)
     ShowComposedParams(window, PlanNow(window));
 }
 
+void BuildSourceParams(HWND window)
+{
+    ShowComposedParams(window, PlanFollowingSource(window));
+}
+
 const Plan& FollowDiscVideo(HWND window)
 {
     const Plan* plan = &PlanNow(window);
@@ -116,8 +129,7 @@ const Plan& FollowDiscVideo(HWND window)
         AppState.PalMode = plan->DiscPalMode;
         CheckDlgButton(window, IDC_PAL, static_cast<UINT>(AppState.PalMode));
     }
-    if (plan->Disc != NULL)
-        changed |= FollowDeinterlace(window, *plan);
+    changed |= FollowDeinterlace(window, *plan);
     if (changed)
         plan = &PlanNow(window);
     if (!ParamsEdited(window) && strcmp(plan->Text, AppState.ComposedParams) != 0)

@@ -18,6 +18,11 @@ void BuildCommandLine(const char* parameterText);
 void BuildMethodParams(HWND window);
 // The same for a plan made now.
 void ShowComposedParams(HWND window, const Plan& plan);
+// The same after a new source or method: the De-int. box as its picture
+// wants it first.
+void BuildSourceParams(HWND window);
+// The plan with the De-int. box following its picture.
+const Plan& PlanFollowingSource(HWND window);
 // The De-int. box as plan's picture wants it for its method; whether it
 // changed.
 bool FollowDeinterlace(HWND window, const Plan& plan);

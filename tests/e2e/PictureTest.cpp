@@ -329,6 +329,21 @@ TEST_F(Picture, TheBoxFollowsEachMethodChoice)
     }
 }
 
+// A file, whose picture is not known, is not deinterlaced because the disc
+// before it was; the disc chosen again is.
+TEST_F(Picture, ANewSourceFollowsItsOwnPicture)
+{
+    StartWith(kMp4DvdSize);
+    ASSERT_EQ(BST_CHECKED, CheckState(app, kDeint));
+    OpenFile(kVideo);
+    EXPECT_EQ(BST_UNCHECKED, CheckState(app, kDeint));
+    EXPECT_TRUE(Has(Params(), kVideo)) << Params();
+    EXPECT_FALSE(Has(Params(), "--sout-transcode-deinterlace")) << Params();
+    ChooseDrive('D');
+    EXPECT_TRUE(WaitForCheck(kDeint, BST_CHECKED));
+    EXPECT_TRUE(Has(Params(), std::string(" ") + kYadif + ":sout=\"#transcode{")) << Params();
+}
+
 // A click holds through every other choice until the disc is read again:
 // the MPEG-2 deinterlaced by the user loses its kept fields, the MP4 left
 // as it is.
