@@ -45,7 +45,7 @@ struct ErrorText {
 
 void SetStatus(HWND window, const char* text)
 {
-    SetDlgItemTextA(window, IDC_STATUS, text);
+    SendDlgItemMessageA(window, IDC_STATUS, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
 
 void SendSysCommand(HWND window, WPARAM command)
@@ -87,7 +87,7 @@ void ShowProgress(ConvertProgress* progress, int percent, int item)
     char caption[kShortTextCap + 16] = "";
     AppendFormattedInt(caption, sizeof caption, "%i % - ", percent);
     AppendText(caption, sizeof caption, progress->Caption);
-    SetWindowTextA(progress->Window, caption);
+    SendMessageA(progress->Window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption));
     ShowTaskbarProgress(progress->Window, percent);
 }
 
@@ -118,7 +118,8 @@ void EndProgress(ConvertProgress* progress)
     EndVlcStatus(&statusPoll);
     if (progress->Shown == kNoPercent)
         return;
-    SetWindowTextA(progress->Window, progress->Caption);
+    SendMessageA(progress->Window, WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(progress->Caption));
     ShowTaskbarProgress(progress->Window, kNoPercent);
 }
 
@@ -364,7 +365,8 @@ int RunConversion(HWND window)
     progress.Window = window;
     progress.Shown = kNoPercent;
     progress.ShownItem = -1;
-    GetWindowTextA(window, progress.Caption, sizeof progress.Caption);
+    SendMessageA(window, WM_GETTEXT, sizeof progress.Caption,
+                 reinterpret_cast<LPARAM>(progress.Caption));
     const int result = RunCommandLine(watched ? OnConvertTick : NULL, &progress);
     EndProgress(&progress);
     return result;
