@@ -62,6 +62,9 @@ int RunCommandLine(RunTick tick = NULL, void* tickContext = NULL)
 // A conversion under way, as far as VLC has told.
 struct ConvertProgress {
     HWND Window;
+    // statusPoll, handed on through here: as a known address it made every
+    // access of the status code absolute, 200 bytes more with relocations.
+    VlcStatusPoll* Poll;
     int Shown;  // the percentage on show, kNoPercent for none
     int ShownItem;  // the item on show, from 0; -1 for none
     char Caption[kShortTextCap];  // the window's own caption
@@ -96,17 +99,18 @@ void ShowProgress(ConvertProgress* progress, int percent, int item)
 // at an item's start).
 int PlayedItem(const ConvertProgress& progress)
 {
-    const int item = PlanItemPlayed(AppState.Run, statusPoll.Title, statusPoll.Position);
+    const int item = PlanItemPlayed(AppState.Run, progress.Poll->Title, progress.Poll->Position);
     return item >= 0 ? item : progress.ShownItem;
 }
 
 DWORD OnConvertTick(void* context)
 {
     ConvertProgress* progress = static_cast<ConvertProgress*>(context);
-    const DWORD next = StepVlcStatus(&statusPoll);
+    const DWORD next = StepVlcStatus(progress->Poll);
     const int item = PlayedItem(*progress);
     // Until VLC names an item of the set, its position says nothing of the set.
-    const int position = AppState.Run.ItemCount > 1 && item < 0 ? kNoPercent : statusPoll.Position;
+    const int position =
+        AppState.Run.ItemCount > 1 && item < 0 ? kNoPercent : progress->Poll->Position;
     const int percent = PlanPercent(AppState.Run, item, position);
     if (percent != progress->Shown || item != progress->ShownItem)
         ShowProgress(progress, percent, item);
@@ -115,7 +119,7 @@ DWORD OnConvertTick(void* context)
 
 void EndProgress(ConvertProgress* progress)
 {
-    EndVlcStatus(&statusPoll);
+    EndVlcStatus(progress->Poll);
     if (progress->Shown == kNoPercent)
         return;
     SendMessageA(progress->Window, WM_SETTEXT, 0,
@@ -363,6 +367,7 @@ int RunConversion(HWND window)
     PumpMessages();
     ConvertProgress progress;
     progress.Window = window;
+    progress.Poll = &statusPoll;
     progress.Shown = kNoPercent;
     progress.ShownItem = -1;
     SendMessageA(window, WM_GETTEXT, sizeof progress.Caption,
