@@ -178,9 +178,10 @@ bool ReadTime(const unsigned char* time, ChainTime* out)
 // second's lowest bit: film (1) or camera (0), for PAL alone.
 void CopyVideo(const unsigned char* attributes, DiscTitleSet* set)
 {
-    static const int kStandards[4] = {kStandardNtsc, kStandardPal, kStandardUnknown,
-                                      kStandardUnknown};
-    static const int kAspects[4] = {kAspect4x3, kAspectUnknown, kAspectUnknown, kAspect16x9};
+    static const unsigned char kStandards[4] = {kStandardNtsc, kStandardPal, kStandardUnknown,
+                                                kStandardUnknown};
+    static const unsigned char kAspects[4] = {kAspect4x3, kAspectUnknown, kAspectUnknown,
+                                              kAspect16x9};
     set->Standard = kStandards[(attributes[0] >> 4) & 0x03];
     set->Aspect = kAspects[(attributes[0] >> 2) & 0x03];
     if (set->Standard == kStandardPal)

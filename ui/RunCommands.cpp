@@ -29,10 +29,11 @@ namespace {
 
 const char kVlcDownloadUrl[] = "https://www.videolan.org/vlc/";
 
-// Disabled and enabled together, in this order, while VLC runs.
-const int kInputIds[] = {IDOK,      IDC_CONVERT, IDC_TITLE, IDC_AUDIO, IDC_SUBTITLE,
-                         IDC_PARAMS, IDC_METHOD, IDC_DRIVE, IDC_DEINT, IDC_AC3,
-                         IDC_PAL,   IDC_720P,    IDC_OPEN};
+// Disabled and enabled together, in this order, while VLC runs (each id
+// below 256).
+const unsigned char kInputIds[] = {IDOK,       IDC_CONVERT, IDC_TITLE, IDC_AUDIO, IDC_SUBTITLE,
+                                   IDC_PARAMS, IDC_METHOD,  IDC_DRIVE, IDC_DEINT, IDC_AC3,
+                                   IDC_PAL,    IDC_720P,    IDC_OPEN};
 
 const BYTE kConsoleColours = 0x70;  // black on light grey
 const UINT kQuestionStyle = MB_YESNOCANCEL | MB_USERICON;
