@@ -61,10 +61,10 @@ int ReadScaled(const char* text, size_t at, size_t length, int decimals)
         const bool leadingZero = kept == 0 && c == '0';
         if (!leadingZero && kept < most)
             digits[kept++] = c;
-        if (fraction && leadingZero)
-            point = Bounded(point - 1);
-        else if (!fraction && !leadingZero)
-            point = Bounded(point + 1);
+        // A leading zero of the fraction moves the point down, a digit of
+        // the whole up.
+        if (fraction == leadingZero)
+            point = Bounded(point + (fraction ? -1 : 1));
     }
     if (at < length && (text[at] == 'e' || text[at] == 'E')) {
         ++at;
