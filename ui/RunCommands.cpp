@@ -164,6 +164,18 @@ void ShowVlcError(HWND window, const char* message, const char* caption)
     MessageBoxA(window, error.Text, caption, MB_ICONHAND);
 }
 
+void ShowWarning(HWND window, const char* text, const char* english, const char* german)
+{
+    MessageBoxA(window, text, Localized(english, german), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Output index's path; whether the text still names it where it was composed to.
+bool ComposedOutput(int index, char* path, size_t cap)
+{
+    PlanOutputPath(AppState.Run, index, path, cap);
+    return HoldsComposedDestination(AppState.ParamsText, AppState.Run.Method, path);
+}
+
 // File index of this conversion into path, and what it is: one the text no
 // longer names where it was composed to (a destination edited by hand is
 // not known, so it is not looked at), or one VLC wrote usable or not.
@@ -171,9 +183,8 @@ enum OutputState { kOutputNotComposed, kOutputUnusable, kOutputUsable };
 
 OutputState ReadOutput(int index, char* path, size_t cap, unsigned long long* bytes)
 {
-    PlanOutputPath(AppState.Run, index, path, cap);
     *bytes = 0;
-    if (!HoldsComposedDestination(AppState.ParamsText, AppState.Run.Method, path))
+    if (!ComposedOutput(index, path, cap))
         return kOutputNotComposed;
     const bool exists = ReadFileSize(path, bytes);
     return IsUsableOutput(exists, *bytes) ? kOutputUsable : kOutputUnusable;
@@ -270,8 +281,7 @@ void ShowNoOutputBox(HWND window, const Outcome& outcome, const char* missing)
     ComposeNoOutputText(AppState.IsGerman, missing, outcome.Missing - outcome.Listed,
                         PlanOutputCount(AppState.Run), AppState.Run.Items[0].Chapter > 0, folder,
                         boxText, sizeof boxText);
-    MessageBoxA(window, boxText, Localized("Conversion failed", "Konvertierung fehlgeschlagen"),
-                MB_OK | MB_ICONEXCLAMATION);
+    ShowWarning(window, boxText, "Conversion failed", "Konvertierung fehlgeschlagen");
 }
 
 // VLC has ended: the status is idle and the window restored, ahead of any
@@ -302,8 +312,7 @@ bool TitleNotOnDisc(HWND window)
         return false;
     char text[256];
     ComposeNoSuchTitle(AppState.IsGerman, plan, AppState.TitleInt, text, sizeof text);
-    MessageBoxA(window, text, Localized("No such title", "Titel nicht vorhanden"),
-                MB_OK | MB_ICONEXCLAMATION);
+    ShowWarning(window, text, "No such title", "Titel nicht vorhanden");
     return true;
 }
 
@@ -312,13 +321,10 @@ bool PathTooLong(HWND window)
 {
     for (int i = 0; i < PlanOutputCount(AppState.Run); ++i) {
         char path[kPathTextCap];
-        PlanOutputPath(AppState.Run, i, path, sizeof path);
-        if (!HoldsComposedDestination(AppState.ParamsText, AppState.Run.Method, path) ||
-            OutputPathFits(path))
+        if (!ComposedOutput(i, path, sizeof path) || OutputPathFits(path))
             continue;
         ComposePathTooLong(AppState.IsGerman, path, boxText, sizeof boxText);
-        MessageBoxA(window, boxText, Localized("Path too long", "Pfad zu lang"),
-                    MB_OK | MB_ICONEXCLAMATION);
+        ShowWarning(window, boxText, "Path too long", "Pfad zu lang");
         return true;
     }
     return false;
