@@ -581,13 +581,14 @@ void ReadSetFile(DiscFileReader read, void* context, const MainTable* table, int
 
 // A title set's title VOBs as one run of sectors: the sizes of its parts,
 // asked in order and once each; a part that is missing or holds no whole
-// number of sectors ends the run.
+// number of sectors ends the run. Counted in sectors, the run of up to
+// 9 GiB fits 32 bits.
 struct VobParts {
     int TitleSet;
     int Count;   // parts whose sizes place sectors
     bool Ended;  // no part after them does
     bool Failed;  // a read at a title's start failed: the set's other starts are not tried
-    unsigned long long Sizes[kMaxVobParts];
+    unsigned Sectors[kMaxVobParts];
 };
 
 void StartVobParts(VobParts* parts, int titleSet)
@@ -603,12 +604,12 @@ void ComposeVobName(int titleSet, int part, char* out)
     memcpy(out + 9, "VOB", 4);
 }
 
-// Which part holds byte at of the run: its index, the offset in it and the
+// Which part holds sector at of the run: its index, the offset in it and the
 // bytes from there to the part's end.
-bool FindVobPart(const DiscSource* source, VobParts* parts, unsigned long long at, int* part,
-                 unsigned long* offset, unsigned long long* left)
+bool FindVobPart(const DiscSource* source, VobParts* parts, unsigned at, int* part,
+                 unsigned long* offset, size_t* left)
 {
-    unsigned long long start = 0;
+    unsigned start = 0;
     for (int k = 0; k < kMaxVobParts; ++k) {
         if (k == parts->Count) {
             char name[16];
@@ -619,15 +620,15 @@ bool FindVobPart(const DiscSource* source, VobParts* parts, unsigned long long a
                 parts->Ended = true;
                 return false;
             }
-            parts->Sizes[parts->Count++] = size;
+            parts->Sectors[parts->Count++] = static_cast<unsigned>(size / kSector);
         }
-        if (at < start + parts->Sizes[k]) {
+        if (at < start + parts->Sectors[k]) {
             *part = k;
-            *offset = static_cast<unsigned long>(at - start);
-            *left = start + parts->Sizes[k] - at;
+            *offset = (at - start) * kSector;
+            *left = static_cast<size_t>(start + parts->Sectors[k] - at) * kSector;
             return true;
         }
-        start += parts->Sizes[k];
+        start += parts->Sectors[k];
     }
     return false;
 }
@@ -638,20 +639,20 @@ DiscPicture ReadPictures(const DiscSource* source, VobParts* parts, unsigned fir
                          PictureScan* scan, unsigned char* piece)
 {
     StartPictureScan(scan);
-    unsigned long long at = static_cast<unsigned long long>(firstSector) * kSector;
+    unsigned at = firstSector;
     size_t total = 0;
     bool more = true;
     while (more && total < kPictureScanBytes) {
         int part;
         unsigned long offset;
-        unsigned long long left;
+        size_t left;
         if (!FindVobPart(source, parts, at, &part, &offset, &left))
             break;
         size_t want = kPictureScanBytes - total;
         if (want > kVobPieceBytes)
             want = kVobPieceBytes;
         if (want > left)
-            want = static_cast<size_t>(left);
+            want = left;
         char name[16];
         ComposeVobName(parts->TitleSet, part, name);
         size_t got = source->Read(source->Context, name, offset, piece, want);
@@ -665,7 +666,7 @@ DiscPicture ReadPictures(const DiscSource* source, VobParts* parts, unsigned fir
         }
         if (got < want)
             break;
-        at += want;
+        at += static_cast<unsigned>(want / kSector);  // whole sectors, as each piece is
         total += want;
     }
     return FinishPictureScan(scan);
