@@ -410,13 +410,18 @@ bool EndConfirmed(HWND window)
     return GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0;
 }
 
+// The choices kept for the next start, in the order written.
+const struct {
+    const char* Name;
+    int* Value;
+} kSaved[] = {{"LastMethod", &AppState.LastMethod}, {"DriveInt", &AppState.DriveInt},
+              {"TitleInt", &AppState.TitleInt},     {"SubInt", &AppState.SubInt},
+              {"AudioInt", &AppState.AudioInt}};
+
 void SaveSelections()
 {
-    WriteSettingInt(HKEY_CURRENT_USER, kSettingsKey, "LastMethod", AppState.LastMethod);
-    WriteSettingInt(HKEY_CURRENT_USER, kSettingsKey, "DriveInt", AppState.DriveInt);
-    WriteSettingInt(HKEY_CURRENT_USER, kSettingsKey, "TitleInt", AppState.TitleInt);
-    WriteSettingInt(HKEY_CURRENT_USER, kSettingsKey, "SubInt", AppState.SubInt);
-    WriteSettingInt(HKEY_CURRENT_USER, kSettingsKey, "AudioInt", AppState.AudioInt);
+    for (const auto& saved : kSaved)
+        WriteSettingInt(HKEY_CURRENT_USER, kSettingsKey, saved.Name, *saved.Value);
 }
 
 }  // namespace
