@@ -15,35 +15,37 @@ namespace {
 const DWORD kPalLanguagesLow = 0xAF39DDE4;   // ids 0 to 31
 const DWORD kPalLanguagesHigh = 0x00000010;  // ids 32 to 63: only 36
 
-const char kAboutLinesEnglish[] =
+// The help box's lines; what both languages share is kept once.
+const char kAboutHead[] =
     "\r\n"
     "Version " TESMORA_VERSION_TEXT "\r\n"
     "tesmora@tavrin.example\r\n"
     "\r\n"
-    "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-\r\n"
+    "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-\r\n";
+
+const char kAboutLinesEnglish[] =
     "- Copy DVD-Videos using VLC, freely available\r\n"
     "\xA0\xA0\xA0here:\thttps://www.videolan.org/vlc/\r\n"
     "- Convert Videos to PAL / NTSC\r\n"
-    "- Transcode Movies to MP4/h264\r\n"
+    "- Transcode Movies to MP4/h264\r\n";
+
+const char kAboutLinesGerman[] =
+    "- DVD-Videos kopieren mit VLC (freie Software)\r\n"
+    "\xA0\xA0\xA0hier:\thttps://www.videolan.org/vlc/\r\n"
+    "- PAL / NTSC Video konvertieren\r\n"
+    "- Filme zu MP4/h264 transkodieren\r\n";
+
+const char kAboutBuilt[] =
     "- Written in C++, built with MinGW-w64\r\n"
-    "\r\n"
+    "\r\n";
+
+const char kAboutHintEnglish[] =
     "Hint: open the Title list to see each title's length\r\n"
     "and chapters; the longest is usually the film. Audio\r\n"
     "and Subtitle name each track's language.\r\n"
     "A series' episodes: the last item under Title.";
 
-const char kAboutLinesGerman[] =
-    "\r\n"
-    "Version " TESMORA_VERSION_TEXT "\r\n"
-    "tesmora@tavrin.example\r\n"
-    "\r\n"
-    "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-\r\n"
-    "- DVD-Videos kopieren mit VLC (freie Software)\r\n"
-    "\xA0\xA0\xA0hier:\thttps://www.videolan.org/vlc/\r\n"
-    "- PAL / NTSC Video konvertieren\r\n"
-    "- Filme zu MP4/h264 transkodieren\r\n"
-    "- Written in C++, built with MinGW-w64\r\n"
-    "\r\n"
+const char kAboutHintGerman[] =
     "Tipp: Die Titel-Liste zeigt L\xE4nge und Kapitel jedes\r\n"
     "Titels, der l\xE4ngste ist meist der Film. Audio und\r\n"
     "Untertitel nennen die Sprache jeder Spur.\r\n"
@@ -128,7 +130,10 @@ void ComposeAboutText()
     CopyText(about, kAboutTextCap,
              Localized("Tesmora - Copy DVDs with VLC", "Tesmora - DVD kopieren mit VLC"));
     AppendText(about, kAboutTextCap, "\r\n");
+    AppendText(about, kAboutTextCap, kAboutHead);
     AppendText(about, kAboutTextCap, Localized(kAboutLinesEnglish, kAboutLinesGerman));
+    AppendText(about, kAboutTextCap, kAboutBuilt);
+    AppendText(about, kAboutTextCap, Localized(kAboutHintEnglish, kAboutHintGerman));
 }
 
 void PrepareAppState()

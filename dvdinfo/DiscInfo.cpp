@@ -43,8 +43,10 @@ enum {
 };
 
 // No file of a DVD-Video disc reaches 1 GiB; a table said to lie beyond is
-// damage, and offsets stay well inside an unsigned long.
-const unsigned long long kMaxFileBytes = 1ull << 30;
+// damage. So offsets within a file are 32-bit: each is checked against this
+// before anything is added to it, and table ends are kept at most this.
+const unsigned kMaxFileBytes = 1u << 30;
+const unsigned kMaxFileSectors = kMaxFileBytes / kSector;
 
 struct KeptSector {
     bool Asked;
@@ -101,14 +103,14 @@ const KeptSector* SectorAt(DiscFile* file, unsigned long offset)
 }
 
 // Copies count bytes at offset; false when the file does not hold them all.
-bool ReadBytes(DiscFile* file, unsigned long long offset, unsigned char* out, size_t count)
+bool ReadBytes(DiscFile* file, unsigned offset, unsigned char* out, size_t count)
 {
     while (count > 0) {
         if (offset >= kMaxFileBytes)
             return false;
-        unsigned long start = static_cast<unsigned long>(offset - offset % kSector);
+        unsigned start = offset - offset % kSector;
         const KeptSector* sector = SectorAt(file, start);
-        size_t at = static_cast<size_t>(offset - start);
+        size_t at = offset - start;
         if (at >= sector->Held)
             return false;
         size_t take = sector->Held - at;
@@ -117,7 +119,7 @@ bool ReadBytes(DiscFile* file, unsigned long long offset, unsigned char* out, si
         memcpy(out, sector->Bytes + at, take);
         out += take;
         count -= take;
-        offset += take;
+        offset += static_cast<unsigned>(take);
     }
     return true;
 }
@@ -176,9 +178,10 @@ bool ReadTime(const unsigned char* time, ChainTime* out)
 // second's lowest bit: film (1) or camera (0), for PAL alone.
 void CopyVideo(const unsigned char* attributes, DiscTitleSet* set)
 {
-    static const int kStandards[4] = {kStandardNtsc, kStandardPal, kStandardUnknown,
-                                      kStandardUnknown};
-    static const int kAspects[4] = {kAspect4x3, kAspectUnknown, kAspectUnknown, kAspect16x9};
+    static const unsigned char kStandards[4] = {kStandardNtsc, kStandardPal, kStandardUnknown,
+                                                kStandardUnknown};
+    static const unsigned char kAspects[4] = {kAspect4x3, kAspectUnknown, kAspectUnknown,
+                                              kAspect16x9};
     set->Standard = kStandards[(attributes[0] >> 4) & 0x03];
     set->Aspect = kAspects[(attributes[0] >> 2) & 0x03];
     if (set->Standard == kStandardPal)
@@ -246,9 +249,9 @@ bool ReadMainTable(DiscFile* file, MainTable* table)
     if (table->TitleSetCount < 1 || table->TitleSetCount > kMaxTitleSets)
         return false;
     unsigned long sector = Get32(head + kVmgTitleTable);
-    if (sector == 0)
+    if (sector == 0 || sector >= kMaxFileSectors)
         return false;
-    unsigned long long at = static_cast<unsigned long long>(sector) * kSector;
+    const unsigned at = static_cast<unsigned>(sector) * kSector;
 
     unsigned char count[8];
     if (!ReadBytes(file, at, count, sizeof count))
@@ -257,7 +260,7 @@ bool ReadMainTable(DiscFile* file, MainTable* table)
     if (table->TitleCount < 1 || table->TitleCount > kMaxDiscTitles)
         return false;
     size_t size = 8 + static_cast<size_t>(table->TitleCount) * kTitleEntry;
-    if (static_cast<unsigned long long>(Get32(count + 4)) + 1 < size)
+    if (Get32(count + 4) < size - 1)
         return false;  // the table says it ends before its own entries
 
     unsigned char entries[kMaxDiscTitles * kTitleEntry];
@@ -273,27 +276,30 @@ bool ReadMainTable(DiscFile* file, MainTable* table)
 }
 
 struct SetTables {
-    unsigned long long Chapters;  // the chapter (PTT) search table's offset
+    unsigned Chapters;  // the chapter (PTT) search table's offset
     unsigned TitleCount;
-    unsigned long long ChaptersEnd;  // one past its last byte
-    unsigned long long Chains;       // the program chain table's offset
+    unsigned ChaptersEnd;  // one past its last byte, or kMaxFileBytes
+    unsigned Chains;       // the program chain table's offset
     unsigned ChainCount;
-    unsigned long long ChainsEnd;
+    unsigned ChainsEnd;
 };
 
 // A table's offset from its sector, its count and its end from its header.
-bool ReadTableHead(DiscFile* file, unsigned long sector, size_t entrySize,
-                   unsigned long long* at, unsigned* count, unsigned long long* end)
+// An end past kMaxFileBytes is kept as that: what lies beyond cannot be
+// read either.
+bool ReadTableHead(DiscFile* file, unsigned long sector, size_t entrySize, unsigned* at,
+                   unsigned* count, unsigned* end)
 {
     unsigned char head[8];
-    if (sector == 0)
+    if (sector == 0 || sector >= kMaxFileSectors)
         return false;
-    *at = static_cast<unsigned long long>(sector) * kSector;
+    *at = static_cast<unsigned>(sector) * kSector;
     if (!ReadBytes(file, *at, head, sizeof head))
         return false;
     *count = Get16(head);
-    *end = static_cast<unsigned long long>(Get32(head + 4)) + 1;
-    return *count >= 1 && *end >= 8 + *count * static_cast<unsigned long long>(entrySize);
+    const unsigned long last = Get32(head + 4);
+    *end = last < kMaxFileBytes ? static_cast<unsigned>(last) + 1 : kMaxFileBytes;
+    return *count >= 1 && *end >= 8 + *count * entrySize;
 }
 
 bool ReadSetTables(DiscFile* file, DiscTitleSet* set, SetTables* tables)
@@ -332,10 +338,10 @@ bool ReadSetTables(DiscFile* file, DiscTitleSet* set, SetTables* tables)
 // Where a title starts: the program chain of its first chapter, and that
 // chapter's program in it.
 struct TitleStart {
-    unsigned long long Chain;  // the chain's offset in the file
+    unsigned Chain;  // the chain's offset in the file
     unsigned ChainNumber;
     unsigned Program;
-    unsigned long long Entries;  // its chapters' entries, from the chapter table's start
+    unsigned Entries;  // its chapters' entries, from the chapter table's start
 };
 
 bool FindTitleStart(DiscFile* file, const SetTables* tables, int setTitle, TitleStart* start)
@@ -343,26 +349,27 @@ bool FindTitleStart(DiscFile* file, const SetTables* tables, int setTitle, Title
     if (setTitle < 1 || static_cast<unsigned>(setTitle) > tables->TitleCount)
         return false;
     unsigned char field[8];
-    unsigned long long pointer = tables->Chapters + 8 + 4ull * static_cast<unsigned>(setTitle - 1);
+    unsigned pointer = tables->Chapters + 8 + 4 * static_cast<unsigned>(setTitle - 1);
     if (!ReadBytes(file, pointer, field, 4))
         return false;
-    unsigned long long first = Get32(field);  // the title's chapters, from the table's start
-    if (first < 8 + 4ull * tables->TitleCount || first + 4 > tables->ChaptersEnd)
+    const unsigned long first = Get32(field);  // the title's chapters, from the table's start
+    if (first < 8 + 4 * tables->TitleCount || first > tables->ChaptersEnd - 4)
         return false;
     if (!ReadBytes(file, tables->Chapters + first, field, 4))
         return false;
     unsigned chain = Get16(field);
     start->ChainNumber = chain;
-    start->Entries = first;
+    start->Entries = static_cast<unsigned>(first);
     start->Program = Get16(field + 2);
     if (chain < 1 || chain > tables->ChainCount || start->Program < 1)
         return false;
-    if (!ReadBytes(file, tables->Chains + 8 + 8ull * (chain - 1), field, 8))
+    if (!ReadBytes(file, tables->Chains + 8 + 8 * (chain - 1), field, 8))
         return false;
-    unsigned long long at = Get32(field + 4);
-    if (at < 8 + 8ull * tables->ChainCount || at + kPgcHeader > tables->ChainsEnd)
+    const unsigned long at = Get32(field + 4);
+    if (at < 8 + 8 * tables->ChainCount || at >= kMaxFileBytes ||
+        at + kPgcHeader > tables->ChainsEnd)
         return false;
-    start->Chain = tables->Chains + at;
+    start->Chain = tables->Chains + static_cast<unsigned>(at);
     return true;
 }
 
@@ -400,7 +407,7 @@ void ReadChapterRun(DiscFile* file, const SetTables* tables, const TitleStart& s
     run->Broken = false;
     run->Partial = false;
     for (int c = 0; c < chapters; ++c) {
-        const unsigned long long at = start.Entries + 4ull * static_cast<unsigned>(c);
+        const unsigned at = start.Entries + 4 * static_cast<unsigned>(c);
         unsigned char field[4];
         if (at + 4 > tables->ChaptersEnd || !ReadBytes(file, tables->Chapters + at, field, 4))
             return;
@@ -441,12 +448,12 @@ void MapChapters(const ChapterRun& run, const unsigned char* programMap, unsigne
 // Where the chain's cell position table places each cell kept: all of
 // them, or none (ids 0) when the table cannot be read or names an id 0,
 // which neither VOBs nor cells have.
-void PlaceCells(DiscFile* file, const SetTables* tables, unsigned long long positions,
+void PlaceCells(DiscFile* file, const SetTables* tables, unsigned positions,
                 const unsigned char* cellOf, DiscTitle* title)
 {
     for (int k = 0; k < title->CellCount; ++k) {
         unsigned char entry[kPositionEntry];
-        const unsigned long long at = positions + kPositionEntry * (cellOf[k] - 1ull);
+        const unsigned at = positions + kPositionEntry * (cellOf[k] - 1u);
         if (!ReadBytes(file, tables->Chains + at, entry, kPositionEntry) || Get16(entry) == 0 ||
             entry[3] == 0) {
             for (int i = 0; i < k; ++i) {
@@ -471,13 +478,13 @@ void ReadCells(DiscFile* file, const SetTables* tables, const TitleStart& start,
     title->Partial = run.Partial;
     const unsigned programs = chain[2], cells = chain[3];
     // Offsets from the chain table's start, where its end is counted.
-    const unsigned long long at = start.Chain - tables->Chains;
-    const unsigned long long map = at + Get16(chain + kPgcProgramMap);
-    const unsigned long long table = at + Get16(chain + kPgcCellTable);
-    const unsigned long long positions = at + Get16(chain + kPgcCellPositions);
+    const unsigned at = start.Chain - tables->Chains;
+    const unsigned map = at + Get16(chain + kPgcProgramMap);
+    const unsigned table = at + Get16(chain + kPgcCellTable);
+    const unsigned positions = at + Get16(chain + kPgcCellPositions);
     unsigned char programMap[kMaxChainChapters];
     if (map == at || table == at || map + programs > tables->ChainsEnd ||
-        table + static_cast<unsigned long long>(kCellEntry) * cells > tables->ChainsEnd ||
+        table + kCellEntry * cells > tables->ChainsEnd ||
         !ReadBytes(file, tables->Chains + map, programMap, programs))
         return;
     const unsigned first = programMap[start.Program - 1];
@@ -490,7 +497,7 @@ void ReadCells(DiscFile* file, const SetTables* tables, const TitleStart& start,
     for (unsigned cell = first; cell <= cells && whole; ++cell) {
         unsigned char bytes[kCellEntry];
         ChainTime time;
-        whole = ReadBytes(file, tables->Chains + table + kCellEntry * (cell - 1ull), bytes,
+        whole = ReadBytes(file, tables->Chains + table + kCellEntry * (cell - 1), bytes,
                           kCellEntry);
         if (whole && !IsLaterAngle(bytes[0])) {
             DiscCell& cellKept = title->Cells[count];
@@ -512,8 +519,7 @@ void ReadCells(DiscFile* file, const SetTables* tables, const TitleStart& start,
         title->Partial = run.Partial;
         return;
     }
-    if (positions != at &&
-        positions + static_cast<unsigned long long>(kPositionEntry) * cells <= tables->ChainsEnd)
+    if (positions != at && positions + kPositionEntry * cells <= tables->ChainsEnd)
         PlaceCells(file, tables, positions, cellOf, title);
     MapChapters(run, programMap, programs, kept, first, cells, title);
 }
@@ -575,13 +581,14 @@ void ReadSetFile(DiscFileReader read, void* context, const MainTable* table, int
 
 // A title set's title VOBs as one run of sectors: the sizes of its parts,
 // asked in order and once each; a part that is missing or holds no whole
-// number of sectors ends the run.
+// number of sectors ends the run. Counted in sectors, the run of up to
+// 9 GiB fits 32 bits.
 struct VobParts {
     int TitleSet;
     int Count;   // parts whose sizes place sectors
     bool Ended;  // no part after them does
     bool Failed;  // a read at a title's start failed: the set's other starts are not tried
-    unsigned long long Sizes[kMaxVobParts];
+    unsigned Sectors[kMaxVobParts];
 };
 
 void StartVobParts(VobParts* parts, int titleSet)
@@ -597,12 +604,12 @@ void ComposeVobName(int titleSet, int part, char* out)
     memcpy(out + 9, "VOB", 4);
 }
 
-// Which part holds byte at of the run: its index, the offset in it and the
+// Which part holds sector at of the run: its index, the offset in it and the
 // bytes from there to the part's end.
-bool FindVobPart(const DiscSource* source, VobParts* parts, unsigned long long at, int* part,
-                 unsigned long* offset, unsigned long long* left)
+bool FindVobPart(const DiscSource* source, VobParts* parts, unsigned at, int* part,
+                 unsigned long* offset, size_t* left)
 {
-    unsigned long long start = 0;
+    unsigned start = 0;
     for (int k = 0; k < kMaxVobParts; ++k) {
         if (k == parts->Count) {
             char name[16];
@@ -613,15 +620,15 @@ bool FindVobPart(const DiscSource* source, VobParts* parts, unsigned long long a
                 parts->Ended = true;
                 return false;
             }
-            parts->Sizes[parts->Count++] = size;
+            parts->Sectors[parts->Count++] = static_cast<unsigned>(size / kSector);
         }
-        if (at < start + parts->Sizes[k]) {
+        if (at < start + parts->Sectors[k]) {
             *part = k;
-            *offset = static_cast<unsigned long>(at - start);
-            *left = start + parts->Sizes[k] - at;
+            *offset = (at - start) * kSector;
+            *left = static_cast<size_t>(start + parts->Sectors[k] - at) * kSector;
             return true;
         }
-        start += parts->Sizes[k];
+        start += parts->Sectors[k];
     }
     return false;
 }
@@ -632,20 +639,20 @@ DiscPicture ReadPictures(const DiscSource* source, VobParts* parts, unsigned fir
                          PictureScan* scan, unsigned char* piece)
 {
     StartPictureScan(scan);
-    unsigned long long at = static_cast<unsigned long long>(firstSector) * kSector;
+    unsigned at = firstSector;
     size_t total = 0;
     bool more = true;
     while (more && total < kPictureScanBytes) {
         int part;
         unsigned long offset;
-        unsigned long long left;
+        size_t left;
         if (!FindVobPart(source, parts, at, &part, &offset, &left))
             break;
         size_t want = kPictureScanBytes - total;
         if (want > kVobPieceBytes)
             want = kVobPieceBytes;
         if (want > left)
-            want = static_cast<size_t>(left);
+            want = left;
         char name[16];
         ComposeVobName(parts->TitleSet, part, name);
         size_t got = source->Read(source->Context, name, offset, piece, want);
@@ -659,7 +666,7 @@ DiscPicture ReadPictures(const DiscSource* source, VobParts* parts, unsigned fir
         }
         if (got < want)
             break;
-        at += want;
+        at += static_cast<unsigned>(want / kSector);  // whole sectors, as each piece is
         total += want;
     }
     return FinishPictureScan(scan);

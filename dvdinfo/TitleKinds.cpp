@@ -36,23 +36,30 @@ bool SameCells(const DiscCell* a, const DiscCell* b, int count)
     return true;
 }
 
+// Puts value, and its tag where there are tags, among the first count of
+// values, which rise: after those equal to it.
+void InsertRising(int* values, int* tags, int count, int value, int tag)
+{
+    int at = count;
+    for (; at > 0 && values[at - 1] > value; --at) {
+        values[at] = values[at - 1];
+        if (tags != NULL)
+            tags[at] = tags[at - 1];
+    }
+    values[at] = value;
+    if (tags != NULL)
+        tags[at] = tag;
+}
+
 // Title numbers - 1 in the order of key, each a count or a length; equal
 // keys keep the titles' order.
 int SortedBy(const DiscInfo* info, bool byCells, int* order)
 {
     const int count = TitlesOf(info);
+    int keys[kMaxDiscTitles];
     for (int t = 0; t < count; ++t) {
         const DiscTitle& title = info->Titles[t];
-        const int key = byCells ? title.CellCount : title.Milliseconds;
-        int at = t;
-        while (at > 0) {
-            const DiscTitle& before = info->Titles[order[at - 1]];
-            if ((byCells ? before.CellCount : before.Milliseconds) <= key)
-                break;
-            order[at] = order[at - 1];
-            --at;
-        }
-        order[at] = t;
+        InsertRising(keys, order, t, byCells ? title.CellCount : title.Milliseconds, t);
     }
     return count;
 }
@@ -240,16 +247,8 @@ int EpisodesOfTitle(const DiscTitle& title, int minSeconds, DiscChapterRun* runs
     int sorted[kMaxChainChapters], group[kMaxChainChapters];
     int candidates = 0;
     for (int g = 0; g < groups; ++g) {
-        if (lengths[g] / 1000 < minSeconds)
-            continue;
-        int at = candidates++;
-        while (at > 0 && sorted[at - 1] > lengths[g]) {
-            sorted[at] = sorted[at - 1];
-            group[at] = group[at - 1];
-            --at;
-        }
-        sorted[at] = lengths[g];
-        group[at] = g;
+        if (lengths[g] / 1000 >= minSeconds)
+            InsertRising(sorted, group, candidates++, lengths[g], g);
     }
     int first = 0;
     const int chosen =
@@ -400,18 +399,12 @@ int EpisodeMilliseconds(const DiscInfo* info)
     const int episodes = inTitle ? info->ChapterEpisodeCount : info->EpisodeCount;
     for (int i = 0; i < episodes && i < (inTitle ? kMaxChainChapters : kMaxDiscTitles); ++i) {
         const int length = EpisodeLength(info, i);
-        if (length < 0)
-            continue;
-        int at = count++;
-        while (at > 0 && lengths[at - 1] > length) {
-            lengths[at] = lengths[at - 1];
-            --at;
-        }
-        lengths[at] = length;
+        if (length >= 0)
+            InsertRising(lengths, NULL, count++, length, 0);
     }
     if (count == 0)
         return 0;
-    return count % 2 == 1 ? lengths[count / 2]
-                          : static_cast<int>((static_cast<long long>(lengths[count / 2 - 1]) +
-                                              lengths[count / 2]) / 2);
+    // The two middle ones' mean, rounded down; the upper is the larger.
+    const int lower = lengths[(count - 1) / 2], upper = lengths[count / 2];
+    return lower + (upper - lower) / 2;
 }

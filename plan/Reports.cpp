@@ -105,26 +105,20 @@ void ComposeNoOutputText(bool german, const char* missing, int moreMissing, int 
         AppendFormattedInt(out, cap, Say(german, "... and %i more\r\n", "... und %i weitere\r\n"),
                            moreMissing);
     AppendText(out, cap, "\r\n");
-    if (count == 1) {
-        AppendText(out, cap,
-                   Say(german,
-                       "VLC has ended, but wrote no usable file. Check the source (disc, "
-                       "title or file) and the Parameters.",
-                       "VLC wurde beendet, hat aber keine brauchbare Datei geschrieben. Bitte "
-                       "die Quelle (Disc, Titel oder Datei) und die Parameter pr\xFC" "fen."));
-    } else {
-        AppendText(out, cap,
-                   episodes ? Say(german, "VLC has ended, but wrote no usable file for these episodes",
-                                  "VLC wurde beendet, hat aber f\xFCr diese Folgen")
-                            : Say(german, "VLC has ended, but wrote no usable file for these titles",
-                                  "VLC wurde beendet, hat aber f\xFCr diese Titel"));
-        AppendText(out, cap,
-                   Say(german,
-                       "; the other files stay. Check the source (disc, title or file) and the "
-                       "Parameters.",
-                       " keine brauchbare Datei geschrieben; die anderen Dateien bleiben. Bitte die "
-                       "Quelle (Disc, Titel oder Datei) und die Parameter pr\xFC" "fen."));
-    }
+    // In parts that both texts, of one file or of several, share.
+    AppendText(out, cap,
+               Say(german, "VLC has ended, but wrote no usable file", "VLC wurde beendet, hat aber"));
+    if (count > 1)
+        AppendText(out, cap, episodes ? Say(german, " for these episodes", " f\xFCr diese Folgen")
+                                      : Say(german, " for these titles", " f\xFCr diese Titel"));
+    if (german)
+        AppendText(out, cap, " keine brauchbare Datei geschrieben");
+    AppendText(out, cap,
+               count > 1 ? Say(german, "; the other files stay.", "; die anderen Dateien bleiben.")
+                         : ".");
+    AppendText(out, cap,
+               Say(german, " Check the source (disc, title or file) and the Parameters.",
+                   " Bitte die Quelle (Disc, Titel oder Datei) und die Parameter pr\xFC" "fen."));
     if (missingFolder[0] != '\0') {
         AppendText(out, cap, "\r\n\r\n");
         AppendText(out, cap, Say(german, "The folder does not exist: ", "Der Ordner existiert nicht: "));

@@ -191,7 +191,7 @@ void ShowIdleStatus(HWND window, const Plan& plan)
 {
     // What a conversion wrote stands until the next choice or run.
     const char* status = AppState.WrittenStatus[0] != '\0' ? AppState.WrittenStatus : plan.Status;
-    SetDlgItemTextA(window, IDC_STATUS, status);
+    SendDlgItemMessageA(window, IDC_STATUS, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(status));
 }
 
 void ShowChoice(HWND window)

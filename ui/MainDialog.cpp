@@ -75,8 +75,9 @@ void SetIconAndTitle(HWND window)
 {
     HICON icon = LoadIconA(GetModuleHandleA(NULL), "I");
     SetClassLongPtrA(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
-    SetWindowTextA(window, Localized("Tesmora - Copy DVDs with VLC   [Press F1 for Help]",
-                                     "Tesmora - DVD kopieren mit VLC   [F1 f\xFCr Hilfe]"));
+    const char* title = Localized("Tesmora - Copy DVDs with VLC   [Press F1 for Help]",
+                                  "Tesmora - DVD kopieren mit VLC   [F1 f\xFCr Hilfe]");
+    SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title));
 }
 
 void RestoreDrive(HWND window)

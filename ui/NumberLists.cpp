@@ -101,18 +101,22 @@ void OnDrawNumberItem(const DRAWITEMSTRUCT* item)
     if (item->itemID != static_cast<UINT>(-1))
         ReadListItem(item->hwndItem, static_cast<int>(item->itemID), text, sizeof text);
     int length = field ? NumberLength(text) : static_cast<int>(strlen(text));
-    COLORREF back = GetBkColor(dc);
-    COLORREF fore = GetTextColor(dc);
-    if (item->itemState & ODS_SELECTED) {
-        SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
-        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-    } else if (item->itemState & ODS_DISABLED) {
-        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    // The colours changed are put back as they were.
+    const bool selected = (item->itemState & ODS_SELECTED) != 0;
+    const bool grey = !selected && (item->itemState & ODS_DISABLED) != 0;
+    COLORREF back = 0, fore = 0;
+    if (selected) {
+        back = SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+        fore = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    } else if (grey) {
+        fore = SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     }
     ExtTextOutA(dc, area.left + 1, area.top + (field ? 1 : 0), ETO_OPAQUE | ETO_CLIPPED, &area, text,
                 static_cast<UINT>(length), NULL);
     if (item->itemState & ODS_FOCUS)
         DrawFocusRect(dc, &area);
-    SetBkColor(dc, back);
-    SetTextColor(dc, fore);
+    if (selected)
+        SetBkColor(dc, back);
+    if (selected || grey)
+        SetTextColor(dc, fore);
 }

@@ -29,10 +29,11 @@ namespace {
 
 const char kVlcDownloadUrl[] = "https://www.videolan.org/vlc/";
 
-// Disabled and enabled together, in this order, while VLC runs.
-const int kInputIds[] = {IDOK,      IDC_CONVERT, IDC_TITLE, IDC_AUDIO, IDC_SUBTITLE,
-                         IDC_PARAMS, IDC_METHOD, IDC_DRIVE, IDC_DEINT, IDC_AC3,
-                         IDC_PAL,   IDC_720P,    IDC_OPEN};
+// Disabled and enabled together, in this order, while VLC runs (each id
+// below 256).
+const unsigned char kInputIds[] = {IDOK,       IDC_CONVERT, IDC_TITLE, IDC_AUDIO, IDC_SUBTITLE,
+                                   IDC_PARAMS, IDC_METHOD,  IDC_DRIVE, IDC_DEINT, IDC_AC3,
+                                   IDC_PAL,    IDC_720P,    IDC_OPEN};
 
 const BYTE kConsoleColours = 0x70;  // black on light grey
 const UINT kQuestionStyle = MB_YESNOCANCEL | MB_USERICON;
@@ -45,7 +46,7 @@ struct ErrorText {
 
 void SetStatus(HWND window, const char* text)
 {
-    SetDlgItemTextA(window, IDC_STATUS, text);
+    SendDlgItemMessageA(window, IDC_STATUS, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
 }
 
 void SendSysCommand(HWND window, WPARAM command)
@@ -62,6 +63,9 @@ int RunCommandLine(RunTick tick = NULL, void* tickContext = NULL)
 // A conversion under way, as far as VLC has told.
 struct ConvertProgress {
     HWND Window;
+    // statusPoll, handed on through here: as a known address it made every
+    // access of the status code absolute, 200 bytes more with relocations.
+    VlcStatusPoll* Poll;
     int Shown;  // the percentage on show, kNoPercent for none
     int ShownItem;  // the item on show, from 0; -1 for none
     char Caption[kShortTextCap];  // the window's own caption
@@ -87,7 +91,7 @@ void ShowProgress(ConvertProgress* progress, int percent, int item)
     char caption[kShortTextCap + 16] = "";
     AppendFormattedInt(caption, sizeof caption, "%i % - ", percent);
     AppendText(caption, sizeof caption, progress->Caption);
-    SetWindowTextA(progress->Window, caption);
+    SendMessageA(progress->Window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption));
     ShowTaskbarProgress(progress->Window, percent);
 }
 
@@ -96,17 +100,18 @@ void ShowProgress(ConvertProgress* progress, int percent, int item)
 // at an item's start).
 int PlayedItem(const ConvertProgress& progress)
 {
-    const int item = PlanItemPlayed(AppState.Run, statusPoll.Title, statusPoll.Position);
+    const int item = PlanItemPlayed(AppState.Run, progress.Poll->Title, progress.Poll->Position);
     return item >= 0 ? item : progress.ShownItem;
 }
 
 DWORD OnConvertTick(void* context)
 {
     ConvertProgress* progress = static_cast<ConvertProgress*>(context);
-    const DWORD next = StepVlcStatus(&statusPoll);
+    const DWORD next = StepVlcStatus(progress->Poll);
     const int item = PlayedItem(*progress);
     // Until VLC names an item of the set, its position says nothing of the set.
-    const int position = AppState.Run.ItemCount > 1 && item < 0 ? kNoPercent : statusPoll.Position;
+    const int position =
+        AppState.Run.ItemCount > 1 && item < 0 ? kNoPercent : progress->Poll->Position;
     const int percent = PlanPercent(AppState.Run, item, position);
     if (percent != progress->Shown || item != progress->ShownItem)
         ShowProgress(progress, percent, item);
@@ -115,10 +120,11 @@ DWORD OnConvertTick(void* context)
 
 void EndProgress(ConvertProgress* progress)
 {
-    EndVlcStatus(&statusPoll);
+    EndVlcStatus(progress->Poll);
     if (progress->Shown == kNoPercent)
         return;
-    SetWindowTextA(progress->Window, progress->Caption);
+    SendMessageA(progress->Window, WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(progress->Caption));
     ShowTaskbarProgress(progress->Window, kNoPercent);
 }
 
@@ -158,6 +164,18 @@ void ShowVlcError(HWND window, const char* message, const char* caption)
     MessageBoxA(window, error.Text, caption, MB_ICONHAND);
 }
 
+void ShowWarning(HWND window, const char* text, const char* english, const char* german)
+{
+    MessageBoxA(window, text, Localized(english, german), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Output index's path; whether the text still names it where it was composed to.
+bool ComposedOutput(int index, char* path, size_t cap)
+{
+    PlanOutputPath(AppState.Run, index, path, cap);
+    return HoldsComposedDestination(AppState.ParamsText, AppState.Run.Method, path);
+}
+
 // File index of this conversion into path, and what it is: one the text no
 // longer names where it was composed to (a destination edited by hand is
 // not known, so it is not looked at), or one VLC wrote usable or not.
@@ -165,9 +183,8 @@ enum OutputState { kOutputNotComposed, kOutputUnusable, kOutputUsable };
 
 OutputState ReadOutput(int index, char* path, size_t cap, unsigned long long* bytes)
 {
-    PlanOutputPath(AppState.Run, index, path, cap);
     *bytes = 0;
-    if (!HoldsComposedDestination(AppState.ParamsText, AppState.Run.Method, path))
+    if (!ComposedOutput(index, path, cap))
         return kOutputNotComposed;
     const bool exists = ReadFileSize(path, bytes);
     return IsUsableOutput(exists, *bytes) ? kOutputUsable : kOutputUnusable;
@@ -264,8 +281,7 @@ void ShowNoOutputBox(HWND window, const Outcome& outcome, const char* missing)
     ComposeNoOutputText(AppState.IsGerman, missing, outcome.Missing - outcome.Listed,
                         PlanOutputCount(AppState.Run), AppState.Run.Items[0].Chapter > 0, folder,
                         boxText, sizeof boxText);
-    MessageBoxA(window, boxText, Localized("Conversion failed", "Konvertierung fehlgeschlagen"),
-                MB_OK | MB_ICONEXCLAMATION);
+    ShowWarning(window, boxText, "Conversion failed", "Konvertierung fehlgeschlagen");
 }
 
 // VLC has ended: the status is idle and the window restored, ahead of any
@@ -296,8 +312,7 @@ bool TitleNotOnDisc(HWND window)
         return false;
     char text[256];
     ComposeNoSuchTitle(AppState.IsGerman, plan, AppState.TitleInt, text, sizeof text);
-    MessageBoxA(window, text, Localized("No such title", "Titel nicht vorhanden"),
-                MB_OK | MB_ICONEXCLAMATION);
+    ShowWarning(window, text, "No such title", "Titel nicht vorhanden");
     return true;
 }
 
@@ -306,13 +321,10 @@ bool PathTooLong(HWND window)
 {
     for (int i = 0; i < PlanOutputCount(AppState.Run); ++i) {
         char path[kPathTextCap];
-        PlanOutputPath(AppState.Run, i, path, sizeof path);
-        if (!HoldsComposedDestination(AppState.ParamsText, AppState.Run.Method, path) ||
-            OutputPathFits(path))
+        if (!ComposedOutput(i, path, sizeof path) || OutputPathFits(path))
             continue;
         ComposePathTooLong(AppState.IsGerman, path, boxText, sizeof boxText);
-        MessageBoxA(window, boxText, Localized("Path too long", "Pfad zu lang"),
-                    MB_OK | MB_ICONEXCLAMATION);
+        ShowWarning(window, boxText, "Path too long", "Pfad zu lang");
         return true;
     }
     return false;
@@ -362,9 +374,11 @@ int RunConversion(HWND window)
     PumpMessages();
     ConvertProgress progress;
     progress.Window = window;
+    progress.Poll = &statusPoll;
     progress.Shown = kNoPercent;
     progress.ShownItem = -1;
-    GetWindowTextA(window, progress.Caption, sizeof progress.Caption);
+    SendMessageA(window, WM_GETTEXT, sizeof progress.Caption,
+                 reinterpret_cast<LPARAM>(progress.Caption));
     const int result = RunCommandLine(watched ? OnConvertTick : NULL, &progress);
     EndProgress(&progress);
     return result;
@@ -396,13 +410,18 @@ bool EndConfirmed(HWND window)
     return GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0;
 }
 
+// The choices kept for the next start, in the order written.
+const struct {
+    const char* Name;
+    int* Value;
+} kSaved[] = {{"LastMethod", &AppState.LastMethod}, {"DriveInt", &AppState.DriveInt},
+              {"TitleInt", &AppState.TitleInt},     {"SubInt", &AppState.SubInt},
+              {"AudioInt", &AppState.AudioInt}};
+
 void SaveSelections()
 {
-    WriteSettingInt(HKEY_CURRENT_USER, kSettingsKey, "LastMethod", AppState.LastMethod);
-    WriteSettingInt(HKEY_CURRENT_USER, kSettingsKey, "DriveInt", AppState.DriveInt);
-    WriteSettingInt(HKEY_CURRENT_USER, kSettingsKey, "TitleInt", AppState.TitleInt);
-    WriteSettingInt(HKEY_CURRENT_USER, kSettingsKey, "SubInt", AppState.SubInt);
-    WriteSettingInt(HKEY_CURRENT_USER, kSettingsKey, "AudioInt", AppState.AudioInt);
+    for (const auto& saved : kSaved)
+        WriteSettingInt(HKEY_CURRENT_USER, kSettingsKey, saved.Name, *saved.Value);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include "text/TextOps.h"
 
-namespace {
+const char kBase64Digits[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+namespace {
 
 bool IsDigit(char c)
 {
@@ -61,10 +61,10 @@ int ReadScaled(const char* text, size_t at, size_t length, int decimals)
         const bool leadingZero = kept == 0 && c == '0';
         if (!leadingZero && kept < most)
             digits[kept++] = c;
-        if (fraction && leadingZero)
-            point = Bounded(point - 1);
-        else if (!fraction && !leadingZero)
-            point = Bounded(point + 1);
+        // A leading zero of the fraction moves the point down, a digit of
+        // the whole up.
+        if (fraction == leadingZero)
+            point = Bounded(point + (fraction ? -1 : 1));
     }
     if (at < length && (text[at] == 'e' || text[at] == 'E')) {
         ++at;
@@ -203,10 +203,10 @@ void EncodeBase64(const char* text, char* out, size_t cap)
         const unsigned bits = (in[at] << 16) | (left > 1 ? in[at + 1] << 8 : 0) |
                               (left > 2 ? in[at + 2] : 0);
         char group[5];
-        group[0] = kBase64[(bits >> 18) & 63];
-        group[1] = kBase64[(bits >> 12) & 63];
-        group[2] = left > 1 ? kBase64[(bits >> 6) & 63] : '=';
-        group[3] = left > 2 ? kBase64[bits & 63] : '=';
+        group[0] = kBase64Digits[(bits >> 18) & 63];
+        group[1] = kBase64Digits[(bits >> 12) & 63];
+        group[2] = left > 1 ? kBase64Digits[(bits >> 6) & 63] : '=';
+        group[3] = left > 2 ? kBase64Digits[bits & 63] : '=';
         group[4] = '\0';
         AppendText(out, cap, group);
     }

@@ -23,6 +23,8 @@ void ComposeHttpOptions(unsigned port, const char* password, char* out, size_t c
 void ComposeStatusRequest(unsigned port, const char* password, char* out, size_t cap);
 // text in base64, cut at cap.
 void EncodeBase64(const char* text, char* out, size_t cap);
+// Base64's 64 digits: the letters, the decimal digits, '+' and '/'.
+extern const char kBase64Digits[65];
 // The percentage of the "position" (0 to 1) in VLC's answer to that request,
 // its first length bytes: a status 200 and an object whose own "position"
 // member is a number above 0. kNoPercent otherwise.

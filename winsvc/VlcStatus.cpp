@@ -12,8 +12,6 @@ namespace {
 enum { kAskEveryMs = 1000, kGiveUpMs = 500, kFirstStepMs = 4, kLongestStepMs = 64 };
 enum { kWaiting, kConnecting, kSending, kReceiving };
 
-const char kPasswordChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
 // ws2_32, loaded on first use: imported, it would load with every start.
 // The functions in the order of kSocketFunctions.
 struct Sockets {
@@ -99,7 +97,7 @@ bool MakePassword(char* out)
             return false;
         for (size_t i = 0; i < sizeof random && made < kStatusPasswordLength; ++i) {
             if (random[i] < 248)
-                out[made++] = kPasswordChars[random[i] % 62];
+                out[made++] = kBase64Digits[random[i] % 62];  // a letter or a digit
         }
     }
     out[made] = '\0';
