@@ -325,7 +325,10 @@ TEST(DiscInfoRealDiscs, ChaptersCellsAndPicturesAsAuthored)
         EXPECT_EQ(c.Picture, title.Picture.Kind);
         EXPECT_EQ(kVobRead, title.Picture.Read);
         EXPECT_EQ(c.Disc == std::string("ntsc-sets") ? 4 : 3, title.Picture.FrameRate);
-        EXPECT_EQ(kMaxScannedPictures, title.Picture.Pictures);
+        // The interlaced disc's 24th picture in coded order is shown after
+        // one that comes later: 23 in a row.
+        EXPECT_EQ(c.Disc == std::string("interlaced") ? kMaxScannedPictures - 1 : kMaxScannedPictures,
+                  title.Picture.Pictures);
         const DiscTitleSet& set = info.TitleSets[title.TitleSet - 1];
         EXPECT_EQ(set.Standard == kStandardPal ? kSourceCamera : kSourceUnknown, set.Source);
     }
