@@ -334,6 +334,40 @@ TEST(DiscInfoRealDiscs, ChaptersCellsAndPicturesAsAuthored)
     }
 }
 
+// The media tests' picture discs (tests/media/discs.py, made by the
+// sample_discs fixture): each told as what it was made, from at least the
+// ten pictures a cadence needs, though their 6 Mbit/s fill the bound of the
+// read with 10 to 12. A hard telecine whose frames are all flagged
+// interlaced cannot be told from video.
+TEST(DiscInfoRealDiscs, ThePictureDiscsAreToldAsMade)
+{
+    struct Case {
+        const char* Disc;
+        int Kind;
+        int FrameRate;
+    } cases[] = {
+        {"interlaced-pal", kPictureInterlaced, 3},
+        {"interlaced-ntsc", kPictureInterlaced, 4},
+        {"progressive-pal", kPictureProgressive, 3},
+        {"telecine-soft", kPictureSoftPulldown, 4},
+        {"telecine-hard", kPictureInterlaced, 4},
+        {"telecine-hard-flagged", kPictureHardPulldown, 4},
+    };
+    const char* build = getenv("TESMORA_BUILD");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Disc);
+        FakeDisc disc;
+        ASSERT_TRUE(LoadDiscFolder(std::string(build ? build : ".") + "/media/" + c.Disc, &disc, true));
+        const DiscInfo info = ReadChecked(&disc);
+        ASSERT_EQ(1, info.TitleCount);
+        const DiscPicture& picture = info.Titles[0].Picture;
+        EXPECT_EQ(c.Kind, picture.Kind);
+        EXPECT_EQ(kVobRead, picture.Read);
+        EXPECT_EQ(c.FrameRate, picture.FrameRate);
+        EXPECT_GE(picture.Pictures, kCadencePictures);
+    }
+}
+
 // Six episodes in one title, each a VOB of 2 or 3 chapters (of 12 to 15 s),
 // are the disc's episodes once the minimum lets them be; one VOB of 12
 // chapters holds none, and the series' episodes are titles of their own,
