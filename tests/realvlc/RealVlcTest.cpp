@@ -40,8 +40,8 @@ std::string Extension(const std::string& name)
 }
 
 // One conversion of the table, its fields separated by tabs: name, source
-// ("disc" or "file"), the Format list's index, the Title list's index, a
-// profile folder's name ("-": the user's own).
+// ("disc" in D:, "disc-e" in E:, or "file"), the Format list's index, the
+// Title list's index, a profile folder's name ("-": the user's own).
 struct Conversion {
     std::string Name, Source;
     int Method = 0, Title = 0;
@@ -143,12 +143,20 @@ TEST_F(RealVlc, Conversions)
             StartFor(&app, c.Source, profileDir);
             ASSERT_TRUE(app.Window != NULL);
             started = c.Source + "|" + c.Profile;
+            if (c.Source == "disc-e")
+                Choose(app, 101, 2);
+            // The disc's read sets the PAL and De-int. boxes and the text.
+            if (c.Source != "file") {
+                const std::string read = c.Source == "disc-e" ? "DVD in E:" : "DVD in D:";
+                EXPECT_TRUE(WaitUntil([&] { return Text(Item(app, 108)).find(read) == 0; }))
+                    << Text(Item(app, 108));
+            }
         }
         const std::string output =
             (profileDir.empty() ? UserProfile() : profileDir) + "\\Desktop\\" + kOutputs[c.Method];
         DeleteFileA(output.c_str());
         Choose(app, 106, c.Method);
-        if (c.Source == "disc")
+        if (c.Source != "file")
             Choose(app, 103, c.Title);
         if (!profileDir.empty()) {
             EXPECT_NE(std::string::npos, Text(Item(app, 107)).find(profileDir + "\\Desktop\\"))

@@ -25,6 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(REPO, "tests", "media"))
 import discs  # noqa: E402
+import picture_measure  # noqa: E402
 
 RUN_GROUP = os.path.join(REPO, "tests", "e2e", "run-group.sh")
 TITLE_SECONDS = {3: 6.0}  # the Title list's index 3 is title 2, 6 s
@@ -68,6 +69,19 @@ def conversion(name, source, method, title=3, profile="-"):
                 expect=method_output(method, seconds, source == "disc"))
 
 
+# A picture disc's title 1 (the Title list's index 2) in D: ("disc") or E:
+# ("disc-e"), judged also by what its picture must show (picture_measure).
+def picture_conversion(name, disc, source, method):
+    pal = discs.STANDARDS[disc] == "PAL"
+    film = picture_measure.shown(disc) == "film"
+    size = PAL[0] if pal else NTSC[0]
+    rate = PAL[1] if pal else "24000/1001" if film else "30000/1001"
+    video = ("mpeg2video" if method == 1 else "h264", size, rate)
+    return dict(name=name, source=source, method=method, title=2, profile="-", picture=disc,
+                expect=output("mpeg" if method == 1 else MP4, video, ["mp2" if method == 1 else "aac"],
+                              discs.PICTURE_SECONDS))
+
+
 PROFILE = "Anna O'Neil"  # a blank and an apostrophe: quoted and escaped in the chain
 GROUPS = {
     "disc": dict(tests="RealVlc.Conversions",
@@ -85,6 +99,14 @@ GROUPS = {
     "progress": dict(tests="RealVlc.PercentageRises*", conversions=[], drives="d=long",
                      kept={"slow-title.mp4": output(MP4, ("h264",) + PAL, ["aac"],
                                                     LONG_SECONDS)}),
+    # Interlaced PAL video and soft-telecined film, each as the read of its
+    # drive and the method choice leave the text (the sample_discs fixture's
+    # discs).
+    "picture": dict(tests="RealVlc.Conversions", drives="d=interlaced-pal,e=telecine-soft",
+                    sample_discs=True,
+                    conversions=[picture_conversion("picture-ipal-m1", "interlaced-pal", "disc", 1),
+                                 picture_conversion("picture-ipal-m2", "interlaced-pal", "disc", 2),
+                                 picture_conversion("picture-soft-m3", "telecine-soft", "disc-e", 3)]),
     "handover": dict(tests="RealVlc.PlayEndedFromOutside:RealVlc.HandOver*",
                      conversions=[],
                      kept={"unicode-copy.vob": method_output(0, FILM_SECONDS),
@@ -156,6 +178,19 @@ def judge(path, e):
     return problems, what
 
 
+def judge_picture(path, c, measure, work):
+    """What a picture disc's conversion shows that it should not, held
+    against ffmpeg's of the same disc; and a line that says what it shows."""
+    disc, method = c["picture"], c["method"]
+    way, codec, kbps = picture_measure.reference_way(disc, method)
+    reference = os.path.join(work, "reference-%s.%s" % (c["name"], "mpg" if codec == "mpeg2" else "mp4"))
+    picture_measure.reference(os.path.join(os.environ["TESMORA_BUILD"], "media", disc), way, codec, kbps,
+                              reference)
+    got, theirs = measure.analyse(path, disc), measure.analyse(reference, disc)
+    return (picture_measure.problems(disc, method, got, theirs),
+            picture_measure.summary("", got, disc, method, theirs, "ffmpeg's").strip())
+
+
 def run_group(name, driver, handover):
     group = GROUPS[name]
     work = os.path.join(root(), name)
@@ -174,7 +209,8 @@ def run_group(name, driver, handover):
                                                          "vlc-handover.sh")),
                E2E_REALVLC_CASES=win_path(table), E2E_REALVLC_RESULTS=win_path(results),
                E2E_REALVLC_FILM=win_path(os.path.join(media, "film.mpg")))
-    drives = ",".join("%s=%s" % (d[0], os.path.join(media, d[2:]))
+    # run-group.sh finds the sample_discs fixture's discs by name.
+    drives = ",".join("%s=%s" % (d[0], d[2:] if group.get("sample_discs") else os.path.join(media, d[2:]))
                       for d in group.get("drives", "d=sample,e=unreadable").split(","))
     started = time.monotonic()
     run = subprocess.run([RUN_GROUP, "realvlc-" + name, drives, "en_US.UTF-8", driver,
@@ -188,8 +224,11 @@ def run_group(name, driver, handover):
             os.kill(int(f.read()), signal.SIGKILL)
     except (OSError, ValueError):
         pass
-    expected = {c["name"] + {0: ".vob", 1: ".mpg", 4: ".mp3"}.get(c["method"], ".mp4"): c["expect"]
-                for c in group["conversions"]}
+    kept_name = {c["name"]: c["name"] + {0: ".vob", 1: ".mpg", 4: ".mp3"}.get(c["method"], ".mp4")
+                 for c in group["conversions"]}
+    expected = {kept_name[c["name"]]: c["expect"] for c in group["conversions"]}
+    pictures = {kept_name[c["name"]]: c for c in group["conversions"] if "picture" in c}
+    measure = picture_measure.Measure(work)
     expected.update(group.get("kept", {}))
     failed = run.returncode != 0
     print("\n%s: the driver ran %.1f s, exit code %d" % (name, seconds, run.returncode))
@@ -198,6 +237,9 @@ def run_group(name, driver, handover):
             problems, what = ["not expected"], "-"
         else:
             problems, what = judge(os.path.join(results, kept), expected[kept])
+        if kept in pictures and not problems:
+            problems, shows = judge_picture(os.path.join(results, kept), pictures[kept], measure, work)
+            what += "\n    " + shows
         failed = failed or bool(problems)
         print("  %-20s %s  %s" % (kept, "; ".join(problems) or "ok", what))
     if failed:
