@@ -139,6 +139,13 @@ class Measure:
                 entry[1] = path
         return entry[1]
 
+    def close(self):
+        """Removes the truths' raw frames."""
+        for _, path in self.truths.values():
+            if path is not None and os.path.exists(path):
+                os.remove(path)
+        self.truths = {}
+
     def ssim(self, path, disc, indices, vf=None):
         """Output frame i against truth frame indices[i]; frames beyond the
         truth are left out."""

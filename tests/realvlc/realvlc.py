@@ -13,6 +13,7 @@ each output under the conversion's name; the other tests of a group keep
 outputs under names of their own, listed with the group.
 """
 import argparse
+import concurrent.futures
 import json
 import os
 import shutil
@@ -227,8 +228,16 @@ def run_group(name, driver, handover):
     kept_name = {c["name"]: c["name"] + {0: ".vob", 1: ".mpg", 4: ".mp3"}.get(c["method"], ".mp4")
                  for c in group["conversions"]}
     expected = {kept_name[c["name"]]: c["expect"] for c in group["conversions"]}
-    pictures = {kept_name[c["name"]]: c for c in group["conversions"] if "picture" in c}
+    # The picture discs' outputs side by side: each needs ffmpeg's conversion
+    # and the disc's true pictures.
     measure = picture_measure.Measure(work)
+    pictures = {kept_name[c["name"]]: c for c in group["conversions"] if "picture" in c
+                and not judge(os.path.join(results, kept_name[c["name"]]), c["expect"])[0]}
+    with concurrent.futures.ThreadPoolExecutor(max(1, len(pictures))) as pool:
+        shown = dict(zip(pictures, pool.map(
+            lambda kept: judge_picture(os.path.join(results, kept), pictures[kept], measure, work),
+            pictures)))
+    measure.close()
     expected.update(group.get("kept", {}))
     failed = run.returncode != 0
     print("\n%s: the driver ran %.1f s, exit code %d" % (name, seconds, run.returncode))
@@ -237,8 +246,8 @@ def run_group(name, driver, handover):
             problems, what = ["not expected"], "-"
         else:
             problems, what = judge(os.path.join(results, kept), expected[kept])
-        if kept in pictures and not problems:
-            problems, shows = judge_picture(os.path.join(results, kept), pictures[kept], measure, work)
+        if kept in shown:
+            problems, shows = shown[kept]
             what += "\n    " + shows
         failed = failed or bool(problems)
         print("  %-20s %s  %s" % (kept, "; ".join(problems) or "ok", what))

@@ -985,6 +985,7 @@ def main():
             references[r] = j.result()
         except Exception as error:
             print("ffmpeg's reference %s: %s: %s" % (r, type(error).__name__, error))
+    MEASURE.close()
     print("The picture discs' conversions:")
     judge_pictures(results, references)
     judge_outputs(args, work, results)
