@@ -368,8 +368,8 @@ CASES += [case("%s-m%d-title%d" % (disc, m, title), m, video=False, title=title 
 # as such, at 24000/1001 with each film frame once; the hard telecine that
 # cannot be told from video, as video; on progressive film, no picture
 # option in the text and the SSIM of today's text (the text with the
-# picture options taken out). Methods index 1 to 3, where one does not stand
-# for another.
+# picture options taken out). Of methods index 1 to 3, those that another
+# case does not stand for.
 PICTURE_CASES = [("interlaced-pal", m) for m in (1, 2, 3)] + [("interlaced-ntsc", m) for m in (1, 3)] + \
     [(disc, m) for disc in ("telecine-soft", "telecine-hard-flagged") for m in (1, 2, 3)] + \
     [("telecine-hard", 2), ("progressive-pal", 2), ("progressive-pal", 2, "today")]
@@ -427,8 +427,8 @@ def check_call(cmd, **kw):
 
 def make_media(work):
     """The discs of the cases (two titles in one set, the sample disc, two title
-    sets, a subtitled title, an empty folder) and a film, each audio stream a
-    tone of its own."""
+    sets, a subtitled title, an empty folder, the picture discs and their
+    true pictures) and a film, each audio stream a tone of its own."""
     media = os.path.join(work, "media")
     os.makedirs(media)
     tones = [discs.Audio("mp2", 2, "en", LOW), discs.Audio("mp2", 2, "de", HIGH)]
@@ -443,6 +443,11 @@ def make_media(work):
             lambda: discs.author(two_sets, TWO_SETS),
             lambda: discs.program_stream(film, FILM_SECONDS, tones),
             lambda: make_subtitled(media, subbed)]
+    pictures = sorted({p[0] for p in PICTURE_CASES})
+    jobs += [lambda name=name: discs.author(os.path.join(media, name), discs.DISCS[name],
+                                            discs.STANDARDS[name]) for name in pictures]
+    # The true pictures the outputs are measured against, once for each truth.
+    jobs += [lambda name=name: MEASURE.truth(name) for name in pictures]
     with concurrent.futures.ThreadPoolExecutor(len(jobs)) as pool:
         list(pool.map(lambda job: job(), jobs))
 
@@ -474,10 +479,6 @@ def make_media(work):
     in_d.update({name: os.path.join(media, name) for name in STOP_DISCS})
     in_d["series-short"] = os.path.join(media, "series-short")
     discs.author(in_d["series-short"], discs.SERIES_SHORT)
-    pictures = sorted({p[0] for p in PICTURE_CASES})
-    with concurrent.futures.ThreadPoolExecutor(len(pictures)) as pool:
-        list(pool.map(lambda name: discs.author(os.path.join(media, name), discs.DISCS[name],
-                                                discs.STANDARDS[name]), pictures))
     in_d.update({name: os.path.join(media, name) for name in pictures})
     in_d.update({name: os.path.join(media, name) for name in SHAPE_DISCS})
     videos = {WIN_VIDEO: film, WIN_SUBBED: subbed, WIN_MISSING: missing, WIN_UNICODE: unicode_film}
@@ -933,13 +934,13 @@ def main():
     started = time.monotonic()
     work = tempfile.mkdtemp(prefix="tesmora-vlc-")
     os.chmod(work, 0o755)
+    global MEASURE
+    MEASURE = picture_measure.Measure(work)
     videos, in_d, subbed_dvd = make_media(work)
     for c in CASES:
         if c["linux_profile"]:
             c["profile"] = os.path.join(case_dir_of(work, c), c["linux_profile"])
     made = time.monotonic()
-    global MEASURE
-    MEASURE = picture_measure.Measure(work)
     composed = compose_texts(args, work, in_d, subbed_dvd, [EPISODES_CASE])
     split = time.monotonic()
     # The copies first, on their own: starved of processors by transcodes
