@@ -130,19 +130,21 @@ class Measure:
         """The raw file of the disc's true frames, made on first use."""
         source = discs.truth_source(disc)
         with self.lock:
-            entry = self.truths.setdefault(source, [threading.Lock(), None])
-        with entry[0]:
-            if entry[1] is None:
+            if source not in self.truths:
                 path = os.path.join(self.work, "truth-%d.yuv" % len(self.truths))
+                self.truths[source] = [threading.Lock(), path, False]
+            entry = self.truths[source]
+        with entry[0]:
+            if not entry[2]:
                 check(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-f", "rawvideo",
-                       "-pix_fmt", "yuv420p", path])
-                entry[1] = path
+                       "-pix_fmt", "yuv420p", entry[1]])
+                entry[2] = True
         return entry[1]
 
     def close(self):
         """Removes the truths' raw frames."""
-        for _, path in self.truths.values():
-            if path is not None and os.path.exists(path):
+        for _, path, _ in self.truths.values():
+            if os.path.exists(path):
                 os.remove(path)
         self.truths = {}
 
@@ -196,8 +198,8 @@ class Measure:
         per_code = 2 if kind == "interlaced" else 1
         base = [int(round((t - times[0]) * truth_rate)) for t in times]
         guess = top[0] * per_code
-        hits, offset = max((sum(1 for b, c in zip(base, top) if (b + o) // per_code == c), -o)
-                           for o in range(guess - 8, guess + 9))
+        _, offset = max((sum(1 for b, c in zip(base, top) if (b + o) // per_code == c), -o)
+                        for o in range(guess - 8, guess + 9))
         indices = [b - offset for b in base]
         result["ssim"] = self.ssim(path, disc, indices)
         if result["codec"] == "mpeg2video":
