@@ -158,6 +158,25 @@ void SortPictures(const PictureScan* scan, ScannedPicture* sorted)
     }
 }
 
+// Whether next is the picture shown right after prev: the next temporal
+// reference in its GOP, or the first of the next GOP.
+bool ShownNext(unsigned short prev, unsigned short next)
+{
+    const unsigned gop = prev >> 10;
+    return next == prev + 1 || next == (((gop + 1) & 0x3F) << 10);
+}
+
+// A scan ends in coded order, where its last anchor picture may be shown
+// after B pictures it has not read: the pictures up to the first one
+// missing in display order.
+int ShownInOrder(const ScannedPicture* sorted, int count)
+{
+    int run = count > 0 ? 1 : 0;
+    while (run < count && ShownNext(sorted[run - 1].Order, sorted[run].Order))
+        ++run;
+    return run;
+}
+
 // 2:3 pulldown by flags: every other frame repeats a field, so half of them
 // do, never two in a row; an edit may break the rhythm once in a while.
 bool RepeatsInPulldown(const ScannedPicture* pictures, int count)
@@ -192,22 +211,22 @@ bool FollowsCadence(const ScannedPicture* pictures, int count)
     return false;
 }
 
-int KindOf(const PictureScan* scan, const ScannedPicture* sorted)
+int KindOf(const PictureScan* scan, const ScannedPicture* sorted, int count)
 {
     if (scan->ProgressiveSequence == 1)
         return kPictureProgressive;
     int progressive = 0;
-    for (int i = 0; i < scan->Count; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (sorted[i].Flags & kFlagProgressiveFrame)
             ++progressive;
     }
-    if (progressive == scan->Count)
-        return RepeatsInPulldown(sorted, scan->Count) ? kPictureSoftPulldown : kPictureProgressive;
+    if (progressive == count)
+        return RepeatsInPulldown(sorted, count) ? kPictureSoftPulldown : kPictureProgressive;
     if (progressive == 0)
         return kPictureInterlaced;
-    if (scan->Count < kCadencePictures)
+    if (count < kCadencePictures)
         return kPictureUnknown;
-    return FollowsCadence(sorted, scan->Count) ? kPictureHardPulldown : kPictureInterlaced;
+    return FollowsCadence(sorted, count) ? kPictureHardPulldown : kPictureInterlaced;
 }
 
 }  // namespace
@@ -251,8 +270,9 @@ DiscPicture FinishPictureScan(const PictureScan* scan)
         return picture;
     ScannedPicture sorted[kMaxScannedPictures];
     SortPictures(scan, sorted);
-    picture.Kind = static_cast<unsigned char>(KindOf(scan, sorted));
+    const int count = ShownInOrder(sorted, scan->Count);
+    picture.Kind = static_cast<unsigned char>(KindOf(scan, sorted, count));
     if (picture.Kind != kPictureUnknown)
-        picture.Pictures = static_cast<unsigned char>(scan->Count);
+        picture.Pictures = static_cast<unsigned char>(count);
     return picture;
 }

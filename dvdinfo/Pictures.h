@@ -51,7 +51,9 @@ void StartPictureScan(PictureScan* scan);
 // read ended inside it); false when the scan wants no more: it has its
 // pictures, or met scrambled video or a sector that is no pack.
 bool ScanPictureSector(PictureScan* scan, const unsigned char* sector, size_t size);
-// What the pictures seen say. progressive_sequence 1: progressive; every
+// What the pictures seen say, of those shown in a row from the first (a
+// scan cut in coded order may miss B pictures shown before its last
+// anchor). progressive_sequence 1: progressive; every
 // picture a progressive frame: progressive, or soft pulldown where
 // repeat_first_field is set as 2:3 pulldown sets it, in display order on
 // 40 to 60 % of them and never on two in a row (at least kPulldownPictures);

@@ -85,15 +85,22 @@ TEST(DiscInfoPictures, TheFlagsOfTheFirstPicturesTellThePicture)
     sequence.ProgressiveSequence = 1;
     BuiltVideo soft = Video(kAll, Always, [](int i) { return i % 2 == 1; });
     soft.FrameRate = 4;
+    // GOPs of 12 frames, 24 field pictures.
     BuiltVideo fields;
+    fields.GopSize = 24;
     for (int i = 0; i < kAll; ++i) {
-        BuiltPicture top = {i, false}, bottom = {i, false};
+        BuiltPicture top = {i % 12, false}, bottom = {i % 12, false};
         top.Structure = 1;
         bottom.Structure = 2;
         fields.Pictures.insert(fields.Pictures.end(), {top, bottom});
     }
     BuiltVideo scrambled = Video(kAll, Never);
     scrambled.Scrambled = true;
+    // NTSC's GOPs of 15: the scan's last picture in coded order is an anchor
+    // shown after B pictures it has not read.
+    BuiltVideo cut = Video(0, Never);
+    cut.GopSize = 15;
+    cut.Pictures = CodedPictures(2 * 15, 15, [](int i) { return (i + 1) % 5 < 3; }, Never);
     BuiltVideo reserved = Video(kAll, Always);
     for (BuiltPicture& p : reserved.Pictures)
         p.Structure = 0;
@@ -120,6 +127,8 @@ TEST(DiscInfoPictures, TheFlagsOfTheFirstPicturesTellThePicture)
          {kPictureHardPulldown, kVobRead, 3, kAll}},
         {"the cadence of ten", Video(kCadencePictures, [](int i) { return (i + 1) % 5 < 3; }),
          {kPictureHardPulldown, kVobRead, 3, kCadencePictures}},
+        {"the cadence up to the first picture not read", cut,
+         {kPictureHardPulldown, kVobRead, 3, kAll - 1}},
         {"whole and mixed frames in no cadence", Video(kAll, [](int i) { return i % 2 == 0; }),
          {kPictureInterlaced, kVobRead, 3, kAll}},
         {"a cadence broken once", Video(kAll, [](int i) { return i == 8 || i % 5 < 3; }),
@@ -239,13 +248,15 @@ TEST(DiscInfoPictures, TheVobPartsPlaceEachTitlesFirstSector)
 
 TEST(DiscInfoPictures, AtATitlesStartTheReadIsBounded)
 {
-    // Pictures of a sixth of the bound: it ends the scan after six or seven.
+    // Pictures of a sixth of the bound: it ends the scan after six or seven
+    // in coded order (I0 P3 B1 B2 P6 B4 B5), of which five to seven are
+    // shown in a row.
     BuiltVideo large = Video(kMaxScannedPictures, Never);
     large.SliceBytes = kPictureScanBytes / 6;
     FakeDisc disc = PictureDisc({0}, {BuildVob(large)});
     DiscInfo info = ReadChecked(&disc);
     EXPECT_EQ(kPictureInterlaced, info.Titles[0].Picture.Kind);
-    EXPECT_GE(info.Titles[0].Picture.Pictures, 6);
+    EXPECT_GE(info.Titles[0].Picture.Pictures, 5);
     EXPECT_LE(info.Titles[0].Picture.Pictures, 7);
     EXPECT_EQ(static_cast<int>(kPictureScanBytes / kVobPieceBytes), disc.VobReads);
 

@@ -325,9 +325,46 @@ TEST(DiscInfoRealDiscs, ChaptersCellsAndPicturesAsAuthored)
         EXPECT_EQ(c.Picture, title.Picture.Kind);
         EXPECT_EQ(kVobRead, title.Picture.Read);
         EXPECT_EQ(c.Disc == std::string("ntsc-sets") ? 4 : 3, title.Picture.FrameRate);
-        EXPECT_EQ(kMaxScannedPictures, title.Picture.Pictures);
+        // The interlaced disc's 24th picture in coded order is shown after
+        // one that comes later: 23 in a row.
+        EXPECT_EQ(c.Disc == std::string("interlaced") ? kMaxScannedPictures - 1 : kMaxScannedPictures,
+                  title.Picture.Pictures);
         const DiscTitleSet& set = info.TitleSets[title.TitleSet - 1];
         EXPECT_EQ(set.Standard == kStandardPal ? kSourceCamera : kSourceUnknown, set.Source);
+    }
+}
+
+// The media tests' picture discs (tests/media/discs.py, made by the
+// sample_discs fixture): each told as what it was made, from at least the
+// ten pictures a cadence needs, though their 6 Mbit/s fill the bound of the
+// read with 10 to 12. A hard telecine whose frames are all flagged
+// interlaced cannot be told from video.
+TEST(DiscInfoRealDiscs, ThePictureDiscsAreToldAsMade)
+{
+    struct Case {
+        const char* Disc;
+        int Kind;
+        int FrameRate;
+    } cases[] = {
+        {"interlaced-pal", kPictureInterlaced, 3},
+        {"interlaced-ntsc", kPictureInterlaced, 4},
+        {"progressive-pal", kPictureProgressive, 3},
+        {"telecine-soft", kPictureSoftPulldown, 4},
+        {"telecine-hard", kPictureInterlaced, 4},
+        {"telecine-hard-flagged", kPictureHardPulldown, 4},
+    };
+    const char* build = getenv("TESMORA_BUILD");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Disc);
+        FakeDisc disc;
+        ASSERT_TRUE(LoadDiscFolder(std::string(build ? build : ".") + "/media/" + c.Disc, &disc, true));
+        const DiscInfo info = ReadChecked(&disc);
+        ASSERT_EQ(1, info.TitleCount);
+        const DiscPicture& picture = info.Titles[0].Picture;
+        EXPECT_EQ(c.Kind, picture.Kind);
+        EXPECT_EQ(kVobRead, picture.Read);
+        EXPECT_EQ(c.FrameRate, picture.FrameRate);
+        EXPECT_GE(picture.Pictures, kCadencePictures);
     }
 }
 

@@ -359,7 +359,8 @@ def check_coded(name, folder):
 
 # What the picture discs' flags are to be, by kind: progressive_frame and
 # top_field_first of every picture (None: not the same for all), and
-# repeat_first_field set in some pictures or in none.
+# repeat_first_field set in some pictures or in none. A flagged hard
+# telecine's progressive_frame follows its fields (discs.whole_in_pulldown).
 PICTURE_FLAGS = {"interlaced": (0, 1, False), "hard": (0, 1, False), "progressive": (1, 1, False),
                  "soft": (1, None, True)}
 
@@ -401,6 +402,8 @@ def check_flags(name, folder):
         want = (progressive, top_first, 0)
         if repeats:
             want = (progressive,) + mpeg2_flags.PULLDOWN[p.display % 4]
+        elif name in discs.FLAGGED_PULLDOWN:
+            want = (int(discs.whole_in_pulldown(p.display)), top_first, 0)
         got = (p.progressive_frame, p.top_field_first, p.repeat_first_field)
         if got != want:
             found.append("picture %d (display %d): progressive_frame, top_field_first, "

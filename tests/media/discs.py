@@ -735,6 +735,12 @@ __doc__ += """
 #                     field first
 #   telecine-hard     23.976 fps film in 2:3 pulldown, coded as 29.97 fps
 #                     interlaced frames (two of five combed)
+#   telecine-hard-flagged
+#                     the same, each frame's progressive_frame set as its
+#                     fields are: on the three whole frames of five, off on
+#                     the two that mix film frames (as a careful encoder
+#                     flags them, and the only hard telecine a reader of
+#                     the flags can tell from video)
 #   telecine-soft     the film's 23.976 progressive frames, 29.97 fps in the
 #                     sequence header, repeat_first_field on every other
 #                     frame (2:3 pulldown by flags, as NTSC film discs are)
@@ -749,7 +755,9 @@ __doc__ += """
 PICTURE_SECONDS = 12
 PICTURE_DISCS = {"interlaced-pal": ("PAL", "interlaced"), "interlaced-ntsc": ("NTSC", "interlaced"),
                  "progressive-pal": ("PAL", "progressive"), "telecine-hard": ("NTSC", "hard"),
-                 "telecine-soft": ("NTSC", "soft")}
+                 "telecine-hard-flagged": ("NTSC", "hard"), "telecine-soft": ("NTSC", "soft")}
+# The hard telecines whose whole frames are flagged progressive.
+FLAGGED_PULLDOWN = ("telecine-hard-flagged",)
 PICTURE_RATES = {"PAL": "25", "NTSC": "30000/1001"}
 FILM_RATE = "24000/1001"
 PICTURE_FONT = "/usr/share/wine/fonts/tahomabd.ttf"  # fonts-wine
@@ -867,6 +875,13 @@ def read_code(gray, width, height):
     return tuple(codes)
 
 
+def whole_in_pulldown(frame):
+    """Whether frame (in display order) of a hard telecine holds both fields
+    of one film frame: of every five, AA BB BC CD DD, the first two and the
+    last."""
+    return frame % 5 not in (2, 3)
+
+
 def encode_picture(path, seconds, audio, size, name, aspect, kbits):
     """The picture disc's program stream: its video made from the truth,
     flagged as the disc's kind wants, and the beeps."""
@@ -890,6 +905,9 @@ def encode_picture(path, seconds, audio, size, name, aspect, kbits):
                                   mpeg2_flags.soft_telecine)
     elif kind == "progressive":
         stream = mpeg2_flags.edit(stream, None, 0, lambda display: dict(top_field_first=1))
+    elif name in FLAGGED_PULLDOWN:
+        stream = mpeg2_flags.edit(stream, None, None, lambda display: dict(
+            progressive_frame=int(whole_in_pulldown(display))))
     with open(video, "wb") as f:
         f.write(stream)
     # From the elementary stream ffmpeg stamps each picture by its fields,

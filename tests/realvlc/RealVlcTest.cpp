@@ -40,11 +40,11 @@ std::string Extension(const std::string& name)
 }
 
 // One conversion of the table, its fields separated by tabs: name, source
-// ("disc" or "file"), the Format list's index, the Title list's index, a
-// profile folder's name ("-": the user's own), and the desktop files it
-// writes, separated by commas, where it writes others than the method's one
-// file: those are kept under their own names, the method's file under the
-// conversion's.
+// ("disc" in D:, "disc-e" in E:, or "file"), the Format list's index, the
+// Title list's index, a profile folder's name ("-": the user's own), and the
+// desktop files it writes, separated by commas, where it writes others than
+// the method's one file: those are kept under their own names, the method's
+// file under the conversion's.
 struct Conversion {
     std::string Name, Source;
     int Method = 0, Title = 0;
@@ -172,6 +172,14 @@ TEST_F(RealVlc, Conversions)
             StartFor(&app, c.Source, profileDir);
             ASSERT_TRUE(app.Window != NULL);
             started = c.Source + "|" + c.Profile;
+            if (c.Source == "disc-e")
+                Choose(app, 101, 2);
+            // The disc's read sets the PAL and De-int. boxes and the text.
+            if (c.Source != "file") {
+                const std::string read = c.Source == "disc-e" ? "DVD in E:" : "DVD in D:";
+                EXPECT_TRUE(WaitUntil([&] { return Text(Item(app, 108)).find(read) == 0; }))
+                    << Text(Item(app, 108));
+            }
         }
         const std::string desktop = (profileDir.empty() ? UserProfile() : profileDir) + "\\Desktop\\";
         const std::vector<std::string> outputs =
@@ -179,7 +187,7 @@ TEST_F(RealVlc, Conversions)
         for (const std::string& output : outputs)
             DeleteFileA((desktop + output).c_str());
         Choose(app, 106, c.Method);
-        if (c.Source == "disc") {
+        if (c.Source != "file") {
             WaitForTheRead(app, c.Title);
             Choose(app, 103, c.Title);
         }

@@ -31,6 +31,7 @@ sys.path.insert(0, os.path.join(REPO, "tests", "media"))
 sys.path.insert(0, os.path.join(REPO, "tests", "mp4"))
 import discs  # noqa: E402
 import real_vlc  # noqa: E402  (its readers of an MP4's chapters)
+import picture_measure  # noqa: E402
 
 RUN_GROUP = os.path.join(REPO, "tests", "e2e", "run-group.sh")
 TITLE_SECONDS = {3: 6.0}  # the Title list's index 3 is title 2, 6 s
@@ -120,6 +121,19 @@ def episodes_conversion(name, method):
                         for e, f in enumerate(files)})
 
 
+# A picture disc's title 1 (the Title list's index 2) in D: ("disc") or E:
+# ("disc-e"), judged also by what its picture must show (picture_measure).
+def picture_conversion(name, disc, source, method):
+    pal = discs.STANDARDS[disc] == "PAL"
+    film = picture_measure.shown(disc) == "film"
+    size = PAL[0] if pal else NTSC[0]
+    rate = PAL[1] if pal else "24000/1001" if film else "30000/1001"
+    video = ("mpeg2video" if method == 1 else "h264", size, rate)
+    return dict(name=name, source=source, method=method, title=2, profile="-", picture=disc,
+                expect=output("mpeg" if method == 1 else MP4, video, ["mp2" if method == 1 else "aac"],
+                              discs.PICTURE_SECONDS))
+
+
 PROFILE = "Anna O'Neil"  # a blank and an apostrophe: quoted and escaped in the chain
 GROUPS = {
     "disc": dict(tests="RealVlc.Conversions",
@@ -137,6 +151,14 @@ GROUPS = {
     "progress": dict(tests="RealVlc.PercentageRises*", conversions=[], drives="d=long",
                      kept={"slow-title.mp4": output(MP4, ("h264",) + PAL, ["aac"],
                                                     LONG_SECONDS)}),
+    # Interlaced PAL video and soft-telecined film, each as the read of its
+    # drive and the method choice leave the text (the sample_discs fixture's
+    # discs).
+    "picture": dict(tests="RealVlc.Conversions", drives="d=interlaced-pal,e=telecine-soft",
+                    sample_discs=True,
+                    conversions=[picture_conversion("picture-ipal-m1", "interlaced-pal", "disc", 1),
+                                 picture_conversion("picture-ipal-m2", "interlaced-pal", "disc", 2),
+                                 picture_conversion("picture-soft-m3", "telecine-soft", "disc-e", 3)]),
     "handover": dict(tests="RealVlc.PlayEndedFromOutside:RealVlc.HandOver*",
                      conversions=[],
                      kept={"unicode-copy.vob": method_output(0, FILM_SECONDS),
@@ -388,6 +410,19 @@ def figures_line(f):
         "%+.2f" % f["sound_end"] if "sound_end" in f else "-", span(f.get("chapters", [])))
 
 
+def judge_picture(path, c, measure, work):
+    """What a picture disc's conversion shows that it should not, held
+    against ffmpeg's of the same disc; and a line that says what it shows."""
+    disc, method = c["picture"], c["method"]
+    way, codec, kbps = picture_measure.reference_way(disc, method)
+    reference = os.path.join(work, "reference-%s.%s" % (c["name"], "mpg" if codec == "mpeg2" else "mp4"))
+    picture_measure.reference(os.path.join(os.environ["TESMORA_BUILD"], "media", disc), way, codec, kbps,
+                              reference)
+    got, theirs = measure.analyse(path, disc), measure.analyse(reference, disc)
+    return (picture_measure.problems(disc, method, got, theirs),
+            picture_measure.summary("", got, disc, method, theirs, "ffmpeg's").strip())
+
+
 def run_group(name, driver, handover):
     group = GROUPS[name]
     work = os.path.join(root(), name)
@@ -433,11 +468,26 @@ def run_group(name, driver, handover):
     print("\n%s: the driver ran %.1f s, exit code %d" % (name, seconds, run.returncode))
     kept = sorted(set(expected) | set(os.listdir(results)))
     with concurrent.futures.ThreadPoolExecutor(6) as pool:
-        verdicts = pool.map(lambda k: judge(os.path.join(results, k), expected[k])
-                            if k in expected else (["not expected"], "-"), kept)
-        for k, (problems, what) in zip(kept, verdicts):
-            failed = failed or bool(problems)
-            print("  %-20s %s  %s" % (k, "; ".join(problems) or "ok", what))
+        verdicts = dict(zip(kept, pool.map(lambda k: judge(os.path.join(results, k), expected[k])
+                                           if k in expected else (["not expected"], "-"), kept)))
+    # The picture discs' outputs side by side: each needs ffmpeg's conversion
+    # and the disc's true pictures.
+    pictures = {c["name"] + (".mpg" if c["method"] == 1 else ".mp4"): c
+                for c in group["conversions"] if "picture" in c}
+    pictures = {k: c for k, c in pictures.items() if k in verdicts and not verdicts[k][0]}
+    measure = picture_measure.Measure(work)
+    with concurrent.futures.ThreadPoolExecutor(max(1, len(pictures))) as pool:
+        shown = dict(zip(pictures, pool.map(
+            lambda k: judge_picture(os.path.join(results, k), pictures[k], measure, work),
+            pictures)))
+    measure.close()
+    for k in kept:
+        problems, what = verdicts[k]
+        if k in shown:
+            problems, shows = shown[k]
+            what += "\n    " + shows
+        failed = failed or bool(problems)
+        print("  %-20s %s  %s" % (k, "; ".join(problems) or "ok", what))
     if failed:
         print("  kept in %s; the hand-over's log: %s" % (results, os.path.join(vlc_dir, "handover.log")))
     return 1 if failed else 0

@@ -5,7 +5,9 @@
 // Input lines:  name TAB method|play TAB videofile TAB drive-index TAB title
 //               TAB audio TAB sub TAB palmode TAB ac3(0/1) TAB profile TAB clicks
 //               [TAB disc TAB label TAB episode-minimum]
-// clicks: comma-separated deint, 720p, ac3, pal (each one click).
+// clicks: comma-separated deint, 720p, ac3, pal (each one click), and read:
+// the disc's read ending, after which the PAL and De-int. boxes follow the
+// followed title's standard and picture, as the window's do.
 // disc: a folder holding VIDEO_TS, read as the disc in the chosen drive as
 // the program reads it, its volume label label ("-" for none); "-" for no
 // read. episode-minimum: the seconds an episode lasts at least, in place of
@@ -77,7 +79,8 @@ void ReadCaseDisc(HWND window, const std::vector<std::string>& f)
     AppState.DiscDrive = 0;
     if (f.size() < 14 || f[11] == "-")
         return;
-    if (!ReadDiscInfo(ReadFolderFile, const_cast<char*>(f[11].c_str()), &AppState.Disc))
+    // With each title's first pictures, as the program's read of a drive.
+    if (!ReadDiscFolder((f[11] + "\\VIDEO_TS").c_str(), true, &AppState.Disc))
         return;
     char item[16] = "";
     SendDlgItemMessageA(window, IDC_DRIVE, CB_GETLBTEXT, static_cast<WPARAM>(atoi(f[3].c_str())),
@@ -113,6 +116,8 @@ void ComposeCase(HWND window, const std::vector<std::string>& f, FILE* out)
         BuildMethodParams(window);
         std::vector<std::string> clicks = Split(f[10], ',');
         for (const std::string& click : clicks) {
+            if (click == "read")
+                FollowDiscVideo(window);
             int id = click == "deint" ? IDC_DEINT
                      : click == "720p" ? IDC_720P
                      : click == "ac3"  ? IDC_AC3

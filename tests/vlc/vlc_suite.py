@@ -22,6 +22,7 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 WINE_RUN = os.path.join(REPO, "scripts", "wine-run.sh")
 sys.path.insert(0, os.path.join(REPO, "tests", "media"))
 import discs  # noqa: E402
+import picture_measure  # noqa: E402
 
 WIN_VIDEO = "C:\\Videos\\Film.mpg"
 WIN_MISSING = "C:\\Videos\\Missing.mpg"  # no such file on the Linux side either
@@ -357,6 +358,37 @@ CASES += [case("%s-m%d-title%d" % (disc, m, title), m, video=False, title=title 
           for disc, m, title in [("stop-mp2", 2, 1), ("stop-mp2", 3, 1), ("stop-ac3", 2, 1),
                                  ("stop-lpcm", 2, 1), ("stop-mp2", 2, 2), ("stop-mp2", 3, 2)]]
 
+# The picture discs (12 s each), composed as after the read that choosing
+# their drive starts, which sets the PAL and De-int. boxes from the title's
+# standard and picture; each output measured against the disc's true
+# pictures and held against ffmpeg's conversion of the same disc, made by the
+# run (picture_measure.py says what each must show): interlaced video
+# deinterlaced in the MP4s, kept interlaced and flagged so in the MPEG-2, at
+# its own rate with each frame once; film, soft and hard pulldown flagged
+# as such, at 24000/1001 with each film frame once; the hard telecine that
+# cannot be told from video, as video; on progressive film, no picture
+# option in the text and the SSIM of today's text (the text with the
+# picture options taken out). Of methods index 1 to 3, those that another
+# case does not stand for.
+PICTURE_CASES = [("interlaced-pal", m) for m in (1, 2, 3)] + [("interlaced-ntsc", m) for m in (1, 3)] + \
+    [(disc, m) for disc in ("telecine-soft", "telecine-hard-flagged") for m in (1, 2, 3)] + \
+    [("telecine-hard", 2), ("progressive-pal", 2), ("progressive-pal", 2, "today")]
+PICTURE_OPTIONS = ("--sout-transcode-deinterlace", "--sout-deinterlace-mode=",
+                   "--sout-avcodec-interlace")
+
+
+def picture_case(disc, method, judged=True):
+    size = PAL_SIZE if discs.STANDARDS[disc] == "PAL" else NTSC_SIZE
+    c = case("%s-m%d%s" % (disc, method, "-today" if judged == "today" else ""), method, video=False,
+             title=2, clicks="read", disc=disc, read=True,
+             expect=dict(container="mpeg", video=("mpeg2video" if method == 1 else "h264", size),
+                         audio=[("mp2", None)]))
+    c["judged"] = judged
+    return c
+
+
+CASES += [picture_case(*p) for p in PICTURE_CASES]
+
 for _c in CASES:
     _e = _c["expect"]
     if _c["method"] in (2, 3) and not _e.get("fails"):
@@ -395,8 +427,8 @@ def check_call(cmd, **kw):
 
 def make_media(work):
     """The discs of the cases (two titles in one set, the sample disc, two title
-    sets, a subtitled title, an empty folder) and a film, each audio stream a
-    tone of its own."""
+    sets, a subtitled title, an empty folder, the picture discs and their
+    true pictures) and a film, each audio stream a tone of its own."""
     media = os.path.join(work, "media")
     os.makedirs(media)
     tones = [discs.Audio("mp2", 2, "en", LOW), discs.Audio("mp2", 2, "de", HIGH)]
@@ -411,6 +443,11 @@ def make_media(work):
             lambda: discs.author(two_sets, TWO_SETS),
             lambda: discs.program_stream(film, FILM_SECONDS, tones),
             lambda: make_subtitled(media, subbed)]
+    pictures = sorted({p[0] for p in PICTURE_CASES})
+    jobs += [lambda name=name: discs.author(os.path.join(media, name), discs.DISCS[name],
+                                            discs.STANDARDS[name]) for name in pictures]
+    # The true pictures the outputs are measured against, once for each truth.
+    jobs += [lambda name=name: MEASURE.truth(name) for name in pictures]
     with concurrent.futures.ThreadPoolExecutor(len(jobs)) as pool:
         list(pool.map(lambda job: job(), jobs))
 
@@ -442,6 +479,7 @@ def make_media(work):
     in_d.update({name: os.path.join(media, name) for name in STOP_DISCS})
     in_d["series-short"] = os.path.join(media, "series-short")
     discs.author(in_d["series-short"], discs.SERIES_SHORT)
+    in_d.update({name: os.path.join(media, name) for name in pictures})
     in_d.update({name: os.path.join(media, name) for name in SHAPE_DISCS})
     videos = {WIN_VIDEO: film, WIN_SUBBED: subbed, WIN_MISSING: missing, WIN_UNICODE: unicode_film}
     videos.update(shape_files)
@@ -709,6 +747,8 @@ def run_case(c, composed, videos, dvds, work):
     case_dir = case_dir_of(work, c)
     profile_dir, home = make_case_folders(c, work)
     args, out_path = map_args(c, composed, videos, dvds, profile_dir)
+    if c.get("judged") == "today":
+        args = [a for a in args if not a.startswith(PICTURE_OPTIONS)]
     play = "play" in c["expect"]
     cmd = ["vlc", "-I", "dummy", "--no-interact"]
     if play:
@@ -737,6 +777,8 @@ def run_case(c, composed, videos, dvds, work):
                 problems.append("VLC says: " + bad)
     elif rc == 0 and not fails:
         problems += check_output(c, out_path, composed["command"])
+        if c.get("judged") and os.path.isfile(out_path):
+            PICTURES[name] = MEASURE.analyse(out_path, c["disc"])
     notes = set()
     for line in log.splitlines():
         if (" warning: " in line or " error: " in line) and NOTEWORTHY.search(line) \
@@ -841,6 +883,48 @@ def check_labels(args, work, folder, results):
             problems.append("the audio list shows %r for the stream VLC took, %r" % (item, label))
 
 
+PICTURES = {}  # what each picture case's output shows, by the case's name
+MEASURE = None  # picture_measure.Measure in the run's work folder
+
+
+def picture_reference(c):
+    """The ffmpeg conversion a picture case is held against: (disc, way,
+    codec, kb/s), or None."""
+    way = picture_measure.reference_way(c["disc"], c["method"])
+    return None if way is None else (c["disc"],) + way
+
+
+def make_reference(reference, in_d, work):
+    disc, way, codec, kbps = reference
+    out = os.path.join(work, "references", "%s-%s-%s-%d.%s" % (
+        disc, way, codec, kbps, "mpg" if codec == "mpeg2" else "mp4"))
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    picture_measure.reference(in_d[disc], way, codec, kbps, out)
+    return MEASURE.analyse(out, disc)
+
+
+def judge_pictures(results, references):
+    """Each picture case's output against its reference, or on progressive
+    film against today's text's."""
+    by_name = {c["name"]: c for c in CASES}
+    for name, _, problems, _, args, _ in results:
+        c = by_name.get(name, {})
+        if c.get("judged") is not True:
+            continue
+        got = PICTURES.get(name)
+        reference = picture_reference(c)
+        theirs = PICTURES.get(name + "-today") if reference is None else references.get(reference)
+        if got is None or theirs is None:
+            if not problems:
+                problems.append("no picture measured" if got is None else "nothing to hold it against")
+            continue
+        print("  " + picture_measure.summary(name, got, c["disc"], c["method"], theirs,
+                                             "today's" if reference is None else "ffmpeg's"))
+        if reference is None:
+            problems += ["the text holds %s" % o for o in PICTURE_OPTIONS if o in " ".join(args)]
+        problems += picture_measure.problems(c["disc"], c["method"], got, theirs)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--texts", required=True)
@@ -850,6 +934,8 @@ def main():
     started = time.monotonic()
     work = tempfile.mkdtemp(prefix="tesmora-vlc-")
     os.chmod(work, 0o755)
+    global MEASURE
+    MEASURE = picture_measure.Measure(work)
     videos, in_d, subbed_dvd = make_media(work)
     for c in CASES:
         if c["linux_profile"]:
@@ -863,8 +949,11 @@ def main():
     copies = [c for c in CASES if c["method"] == 0]
     others = [c for c in CASES if c["method"] != 0]
     by_name = {}
+    wanted = sorted({picture_reference(c) for c in CASES if c.get("judged") is True} - {None})
     with concurrent.futures.ThreadPoolExecutor(6) as pool:
         for phase in (copies, others):
+            if phase is others:
+                made_references = [pool.submit(make_reference, r, in_d, work) for r in wanted]
             jobs = [pool.submit(run_case, c, composed[c["name"]], videos,
                                 (in_d[c["disc"]], subbed_dvd), work)
                     for c in phase]
@@ -891,6 +980,15 @@ def main():
         episodes = (EPISODES_CASE["name"], 0.0, ["%s: %s" % (type(error).__name__, error)], set(), [],
                     None)
     results = [by_name[c["name"]] for c in CASES] + [episodes]
+    references = {}
+    for r, j in zip(wanted, made_references):
+        try:
+            references[r] = j.result()
+        except Exception as error:
+            print("ffmpeg's reference %s: %s: %s" % (r, type(error).__name__, error))
+    MEASURE.close()
+    print("The picture discs' conversions:")
+    judge_pictures(results, references)
     judge_outputs(args, work, results)
     check_labels(args, work, in_d["two-sets"], results)
     failed = False
