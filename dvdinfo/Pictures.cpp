@@ -222,10 +222,11 @@ int KindOf(const PictureScan* scan, const ScannedPicture* sorted, int count)
     }
     if (progressive == count)
         return RepeatsInPulldown(sorted, count) ? kPictureSoftPulldown : kPictureProgressive;
-    if (progressive == 0)
+    // Interlaced frames among whole ones are interlaced video unless enough
+    // of them show film's cadence: too few to tell are deinterlaced too,
+    // as a hard telecine that cannot be told is.
+    if (progressive == 0 || count < kCadencePictures)
         return kPictureInterlaced;
-    if (count < kCadencePictures)
-        return kPictureUnknown;
     return FollowsCadence(sorted, count) ? kPictureHardPulldown : kPictureInterlaced;
 }
 

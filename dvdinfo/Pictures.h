@@ -59,7 +59,7 @@ bool ScanPictureSector(PictureScan* scan, const unsigned char* sector, size_t si
 // 40 to 60 % of them and never on two in a row (at least kPulldownPictures);
 // none: interlaced; some: hard pulldown where at least
 // kCadencePictures follow the 2:3 cadence (two adjacent interlaced frames in
-// every five), interlaced where they are that many and do not, unknown
-// where fewer. Scrambled video, or no pack at all: unknown (kVobScrambled,
-// kVobUnreadable); no picture: unknown.
+// every five), interlaced otherwise (also where fewer are seen). Scrambled
+// video, or no pack at all: unknown (kVobScrambled, kVobUnreadable); no
+// picture: unknown.
 DiscPicture FinishPictureScan(const PictureScan* scan);
