@@ -62,7 +62,7 @@ void OnDeinterlaceCommand(HWND window)
                     plan.DeinterlaceMode, plan.KeepsFields);
     WriteParams(window, AppState.ParamsText);
     ReadParams(window);
-    if (FindText(AppState.ParamsText, "--sout-transcode-deinterlace") == kTextNotFound)
+    if (FindText(AppState.ParamsText, kDeinterlacer + 1) == kTextNotFound)
         RefuseDeinterlace(window);
 }
 

@@ -233,11 +233,13 @@ void AppendPictureOptions(int method, const MethodInputs& in, char* out, size_t 
     if (method < 1 || method > 3)
         return;
     if (in.Deinterlace != NULL) {
-        AppendText(out, cap, "--sout-transcode-deinterlace --sout-deinterlace-mode=");
+        AppendText(out, cap, kDeinterlacer + 1);
+        AppendText(out, cap, kDeinterlaceMode);
         AppendText(out, cap, in.Deinterlace);
         AppendText(out, cap, " ");
     } else if (in.KeepFields && method == 1) {
-        AppendText(out, cap, "--sout-avcodec-interlace ");
+        AppendText(out, cap, kKeptFields + 1);
+        AppendText(out, cap, " ");
     }
 }
 

@@ -4,13 +4,14 @@
 
 #include "text/TextOps.h"
 
-namespace {
-
-const char kPlainChain[] = " :sout=\"#transcode";
 // VLC's default mode, blend, measured no better than no deinterlacer at all.
 const char kDeinterlacer[] = " --sout-transcode-deinterlace";
 const char kDeinterlaceMode[] = " --sout-deinterlace-mode=";
 const char kKeptFields[] = " --sout-avcodec-interlace";
+
+namespace {
+
+const char kPlainChain[] = " :sout=\"#transcode";
 const char kAacAudio[] = "acodec=mp4a,ab=128,channels=2";
 const char kAc3Audio[] = "acodec=a52,ab=128,channels=2";
 const char k720pOff[] = "scale=1,";

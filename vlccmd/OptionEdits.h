@@ -11,6 +11,11 @@
 // once).
 enum { kNtscRateAsBefore = 0, kNtscRateSource = 1, kNtscRateFilm = 2 };
 
+// The picture's options, each with the blank that goes ahead of it.
+extern const char kDeinterlacer[];     // the deinterlacer
+extern const char kDeinterlaceMode[];  // its mode, named behind it
+extern const char kKeptFields[];       // an MPEG-2's fields kept interlaced
+
 // Inserts (on) or removes the deinterlacer of mode ("yadif", "ivtc") ahead
 // of the transcode chain; where the chain keeps its fields interlaced
 // (keepsFields), that option gives way to the deinterlacer and comes back.
