@@ -1,5 +1,6 @@
 #include "Mp4Builder.h"
 
+#include <gtest/gtest.h>
 #include <string.h>
 
 namespace {
@@ -508,4 +509,25 @@ int MendInMemory(const BuiltMp4& file, Bytes* out, const Mp4Chapters* chapters)
         return -1;
     *out = written;
     return outcome;
+}
+
+size_t FindBox(const Bytes& file, const char* type)
+{
+    for (size_t i = 4; i + 4 <= file.size(); ++i) {
+        if (memcmp(file.data() + i, type, 4) == 0)
+            return i - 4;
+    }
+    ADD_FAILURE() << "no " << type;
+    return 0;
+}
+
+void Set32(Bytes& b, size_t at, unsigned long long v)
+{
+    for (int i = 3; i >= 0; --i, v >>= 8)
+        b[at + i] = static_cast<unsigned char>(v);
+}
+
+unsigned long long Get32(const Bytes& b, size_t at)
+{
+    return static_cast<unsigned long long>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
 }

@@ -61,6 +61,13 @@ Bytes BoxOf(const char* type, const Bytes& body, bool large = false);
 Bytes FullBody(const Bytes& body);
 Bytes Cat(std::initializer_list<Bytes> parts);
 
+// The first box of type in the file (the video's, where both tracks have one);
+// a test failure and 0 where there is none.
+size_t FindBox(const Bytes& file, const char* type);
+// The big-endian 32-bit field at at.
+void Set32(Bytes& b, size_t at, unsigned long long v);
+unsigned long long Get32(const Bytes& b, size_t at);
+
 // Reads a BuiltMp4 (context) through the mender's reader type.
 size_t ReadBuilt(void* context, Mp4Offset offset, unsigned char* out, size_t cap);
 

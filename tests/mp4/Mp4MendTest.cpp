@@ -12,28 +12,6 @@
 
 namespace {
 
-// The first box of type in the file (the video's, where both tracks have one).
-size_t FindBox(const Bytes& file, const char* type)
-{
-    for (size_t i = 4; i + 4 <= file.size(); ++i) {
-        if (memcmp(file.data() + i, type, 4) == 0)
-            return i - 4;
-    }
-    ADD_FAILURE() << "no " << type;
-    return 0;
-}
-
-void Set32(Bytes& b, size_t at, unsigned long long v)
-{
-    for (int i = 3; i >= 0; --i, v >>= 8)
-        b[at + i] = static_cast<unsigned char>(v);
-}
-
-unsigned long long Get32(const Bytes& b, size_t at)
-{
-    return static_cast<unsigned long long>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
-}
-
 // The size of a sync-sample table made anew.
 const unsigned kNewTable = 20;
 
