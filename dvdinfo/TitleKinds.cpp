@@ -371,6 +371,14 @@ bool ChapterEpisodeCells(const DiscInfo* info, int index, int* first, int* end)
     return *first < *end && *end <= title.CellCount && title.CellCount <= kMaxTitleCells;
 }
 
+int CellsMilliseconds(const DiscTitle& title, int first, int end)
+{
+    long long sum = 0;
+    for (int k = first; k < end && k < title.CellCount; ++k)
+        sum += title.Cells[k].Milliseconds;
+    return sum > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(sum);
+}
+
 namespace {
 
 // Episode index's length of either kind; -1 where it has none.
@@ -380,10 +388,7 @@ int EpisodeLength(const DiscInfo* info, int index)
         int first = 0, end = 0;
         if (!ChapterEpisodeCells(info, index, &first, &end))
             return -1;
-        long long sum = 0;
-        for (int k = first; k < end; ++k)
-            sum += info->Titles[info->ChapterEpisodeTitle - 1].Cells[k].Milliseconds;
-        return sum > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(sum);
+        return CellsMilliseconds(info->Titles[info->ChapterEpisodeTitle - 1], first, end);
     }
     const int number = info->Episodes[index];
     return number < 1 || number > TitlesOf(info) ? -1 : info->Titles[number - 1].Milliseconds;

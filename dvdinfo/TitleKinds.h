@@ -54,6 +54,9 @@ void SetEpisodes(DiscInfo* info, int minSeconds);
 // ChapterEpisodeTitle; false where there is no such episode.
 bool ChapterEpisodeCells(const DiscInfo* info, int index, int* first, int* end);
 
+// The playback time of a title's cells from first to before end, in ms.
+int CellsMilliseconds(const DiscTitle& title, int first, int end);
+
 // The length an episode of the group is said to have, of either kind: their
 // median, in ms (a series in one title by its cells' playback times).
 int EpisodeMilliseconds(const DiscInfo* info);

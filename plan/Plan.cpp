@@ -99,14 +99,6 @@ void PositionsOfCells(const DiscTitle& title, int first, int end, PlanItem* item
     item->PositionTo = all > 0 ? static_cast<int>(10000 * SectorsBefore(title, end) / all) : 10000;
 }
 
-int CellsMilliseconds(const DiscTitle& title, int first, int end)
-{
-    long long sum = 0;
-    for (int k = first; k < end && k < title.CellCount; ++k)
-        sum += title.Cells[k].Milliseconds;
-    return sum > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(sum);
-}
-
 // The episodes of a series in one title, each from its first chapter to
 // just before the next episode's first cell; the last one, as a whole
 // title, ends where the MP4 methods end its title.
@@ -125,19 +117,17 @@ int ChapterEpisodeItems(const DiscInfo* disc, EpisodeItem* items, PlanItem* plan
         item.EndsInside = end < title.CellCount;
         item.StopMilliseconds = item.EndsInside ? StopBeforeCell(title, end)
                                                 : TitleStopMilliseconds(disc, item.Title);
-        if (planned != NULL) {
-            planned[count].Milliseconds = CellsMilliseconds(title, first, end);
-            planned[count].FirstCell = first;
-            planned[count].EndCell = end;
-            PositionsOfCells(title, first, end, &planned[count]);
-        }
+        planned[count].Milliseconds = CellsMilliseconds(title, first, end);
+        planned[count].FirstCell = first;
+        planned[count].EndCell = end;
+        PositionsOfCells(title, first, end, &planned[count]);
         ++count;
     }
     return count;
 }
 
 // The episodes' items, each ending before its title's end in the MP4
-// methods; their lengths and cells into planned, where not NULL.
+// methods; their lengths and cells into planned.
 int EpisodeItems(const DiscInfo* disc, EpisodeItem* items, PlanItem* planned)
 {
     if (HasChapterEpisodes(disc))
@@ -151,13 +141,11 @@ int EpisodeItems(const DiscInfo* disc, EpisodeItem* items, PlanItem* planned)
         items[count] = EpisodeItem();
         items[count].Title = title;
         items[count].StopMilliseconds = TitleStopMilliseconds(disc, title);
-        if (planned != NULL) {
-            planned[count].Milliseconds = known->Milliseconds;
-            planned[count].FirstCell = 0;
-            planned[count].EndCell = known->CellCount;
-            planned[count].PositionFrom = 0;
-            planned[count].PositionTo = 10000;
-        }
+        planned[count].Milliseconds = known->Milliseconds;
+        planned[count].FirstCell = 0;
+        planned[count].EndCell = known->CellCount;
+        planned[count].PositionFrom = 0;
+        planned[count].PositionTo = 10000;
         ++count;
     }
     return count;
@@ -203,14 +191,25 @@ MethodInputs CompositionInputs(const PlanInputs& in, const Plan& plan)
 }
 
 // The episodes' text into text; how many of them it holds, which is how
-// many the Episodes item offers.
-int ComposeEpisodes(const MethodInputs& composed, const Plan& plan, char* text, size_t cap)
+// many the Episodes item offers. Where they are chosen, those are the
+// plan's items.
+int ComposeEpisodes(const MethodInputs& composed, Plan* plan, char* text, size_t cap)
 {
     EpisodeItem items[kMaxDiscTitles];
-    const int count = EpisodeItems(plan.Disc, items, NULL);
+    const int count = EpisodeItems(plan->Disc, items, plan->Items);
     char folder[kPathTextCap];
-    FolderOfPath(plan.OutputFile, folder, sizeof folder);
-    return ComposeEpisodesText(plan.Method, composed, folder, plan.Label, items, count, text, cap);
+    FolderOfPath(plan->OutputFile, folder, sizeof folder);
+    const int offered =
+        ComposeEpisodesText(plan->Method, composed, folder, plan->Label, items, count, text, cap);
+    for (int i = 0; plan->EpisodesChosen && i < count && i < offered; ++i) {
+        PlanItem& item = plan->Items[i];
+        item.Title = items[i].Title;
+        item.Chapter = items[i].Chapter;
+        item.Number = items[i].Number > 0 ? items[i].Number : items[i].Title;
+        item.StopMilliseconds = items[i].StopMilliseconds;
+        plan->ItemCount = i + 1;
+    }
+    return offered;
 }
 
 void ComposeText(const PlanInputs& in, Plan* plan)
@@ -227,7 +226,7 @@ void ComposeText(const PlanInputs& in, Plan* plan)
     if (episodes != NULL) {
         static char scratch[kPlanTextCap];
         char* text = plan->EpisodesChosen ? plan->Text : scratch;
-        plan->OfferedEpisodes = ComposeEpisodes(composed, *plan, text, kPlanTextCap);
+        plan->OfferedEpisodes = ComposeEpisodes(composed, plan, text, kPlanTextCap);
     }
     if (plan->EpisodesChosen)
         return;
@@ -236,23 +235,6 @@ void ComposeText(const PlanInputs& in, Plan* plan)
         composed.TitleInt = 0;
     composed.StopMilliseconds = TitleStopMilliseconds(plan->Disc, in.TitleInt - 1);
     ComposeMethodText(plan->Method, composed, plan->Text, sizeof plan->Text);
-}
-
-void PlanItems(Plan* plan)
-{
-    plan->ItemCount = 0;
-    if (!plan->EpisodesChosen || plan->Method < 0 || plan->Method >= kMethodCount)
-        return;
-    EpisodeItem items[kMaxDiscTitles];
-    const int count = EpisodeItems(plan->Disc, items, plan->Items);
-    for (int i = 0; i < count && i < plan->OfferedEpisodes; ++i) {
-        PlanItem& item = plan->Items[i];
-        item.Title = items[i].Title;
-        item.Chapter = items[i].Chapter;
-        item.Number = items[i].Number > 0 ? items[i].Number : items[i].Title;
-        item.StopMilliseconds = items[i].StopMilliseconds;
-        plan->ItemCount = i + 1;
-    }
 }
 
 // ", 4 episodes of 0:22 (last item under Title)", and how many of them the
@@ -346,26 +328,18 @@ int DiscPalMode(const Plan& plan)
     return set->Standard == kStandardPal ? 1 : 0;
 }
 
-}  // namespace
-
-namespace {
-
 // How much later than the cells' times a chapter after the first shows in
 // VLC's MP4: it holds the first frame for two frame times, for three where
 // the text asks for a frame rate.
-int ChapterLag(const PlanInputs& in, const Plan& plan)
+int ChapterLag(const Plan& plan, const MethodInputs& composed)
 {
-    const bool ntsc = plan.Streams != NULL && plan.Streams->Standard == kStandardNtsc;
-    int frame = ntsc ? 33 : 40;
-    bool rate = false;
-    if (in.PalMode == 1) {
-        rate = plan.Method == 3;
-        frame = 40;
-    } else if (in.PalMode == 0 && plan.NtscRate != kNtscRateSource) {
-        rate = plan.Method == 3 || plan.NtscRate == kNtscRateFilm;
-        frame = rate ? 42 : frame;
-    }
-    return rate ? 2 * frame : frame;
+    const char* rate = ChainFrameRate(plan.Method, composed);
+    if (rate[0] != '\0')
+        return 2 * (strcmp(rate, "fps=25,") == 0 ? 40 : 42);
+    // The source's frame, a PAL one while the PAL box is checked.
+    const bool ntsc = composed.PalMode != 1 && plan.Streams != NULL &&
+                      plan.Streams->Standard == kStandardNtsc;
+    return ntsc ? 33 : 40;
 }
 
 // The chapters of cells first to before end of the title, from the file's
@@ -390,7 +364,7 @@ int AppendChapters(Plan* plan, const DiscTitle& title, int first, int end, int l
 void PlanChapterTimes(const PlanInputs& in, Plan* plan)
 {
     plan->ChapterTimeCount = 0;
-    const int lag = ChapterLag(in, *plan);
+    const int lag = ChapterLag(*plan, CompositionInputs(in, *plan));
     for (int i = 0; i < plan->ItemCount; ++i) {
         PlanItem& item = plan->Items[i];
         item.FirstChapter = plan->ChapterTimeCount;
@@ -438,24 +412,25 @@ void MakePlan(const PlanInputs& in, const DiscInfo* disc, Plan* plan)
     FollowPicture(plan);
     plan->EpisodesChosen = in.TitleInt == kEpisodesIndex && WithEpisodes(plan->Disc) != NULL;
     plan->OfferedEpisodes = 0;
+    plan->ItemCount = 0;
     plan->OutputFile[0] = '\0';
     CopyText(plan->Label, sizeof plan->Label, in.Label);
     ComposeText(in, plan);
-    PlanItems(plan);
     PlanChapterTimes(in, plan);
     FormatEpisodesItem(WithEpisodes(plan->Disc), plan->OfferedEpisodes, PlanWords(in.German),
                        plan->EpisodesItem, sizeof plan->EpisodesItem);
     ComposeStatus(in, *plan, plan->Status, sizeof plan->Status);
     FindOffDiscTitle(in, plan);
     // The Episodes item plays from the first episode on, as a player does.
-    const int playTitle = in.TitleInt == kEpisodesIndex ? plan->FollowedTitle + 1 : in.TitleInt;
-    ComposePlaySource(in.VideoFile, plan->Drive, playTitle, plan->PlaySource,
-                      sizeof plan->PlaySource);
     if (plan->EpisodesChosen && HasChapterEpisodes(plan->Disc)) {
         ComposeChapterLocation(plan->Drive, plan->FollowedTitle,
                                plan->Disc->ChapterEpisodes[0].FirstChapter, false, plan->PlaySource,
                                sizeof plan->PlaySource);
         AppendText(plan->PlaySource, sizeof plan->PlaySource, " ");
+    } else {
+        const int playTitle = in.TitleInt == kEpisodesIndex ? plan->FollowedTitle + 1 : in.TitleInt;
+        ComposePlaySource(in.VideoFile, plan->Drive, playTitle, plan->PlaySource,
+                          sizeof plan->PlaySource);
     }
 }
 

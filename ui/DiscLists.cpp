@@ -194,9 +194,8 @@ void ShowIdleStatus(HWND window, const Plan& plan)
     SendDlgItemMessageA(window, IDC_STATUS, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(status));
 }
 
-void ShowChoice(HWND window)
+void ShowChoice(HWND window, const Plan& plan)
 {
-    const Plan& plan = PlanNow(window);
     ShowComposedParams(window, plan);
     ShowDiscLabels(window, plan);
 }

@@ -20,5 +20,6 @@ void OnDeviceChange(HWND window, WPARAM event, LPARAM data);
 void ShowDiscLabels(HWND window, const Plan& plan);
 // The status line: what the last conversion wrote, or the plan's.
 void ShowIdleStatus(HWND window, const Plan& plan);
-// A choice in the window: its text, the lists and the status line anew.
-void ShowChoice(HWND window);
+// A choice in the window, as plan has it: its text, the lists and the
+// status line anew.
+void ShowChoice(HWND window, const Plan& plan);

@@ -226,16 +226,16 @@ void OnNumberSelected(HWND window, int id, int* field)
     *field = ListSelection(window, id);
     // Another title may be in another title set, with other streams; a track
     // makes the episodes' texts longer.
-    ShowChoice(window);
+    ShowChoice(window, PlanNow(window));
 }
 
 void OnMethodSelected(HWND window)
 {
     AppState.LastMethod = ListSelection(window, IDC_METHOD);
     // A new method's text deinterlaces as the disc's picture wants for it.
-    PlanFollowingSource(window);
+    const Plan& plan = PlanFollowingSource(window);
     ApplyOptionEnabling(window, AppState.LastMethod);
-    ShowChoice(window);
+    ShowChoice(window, plan);
 }
 
 // The lists act only on a completed choice, not on every change of selection.

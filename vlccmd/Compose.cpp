@@ -70,6 +70,20 @@ void ComposeChapterLocation(const char* driveText, int title, int chapter, bool 
     AppendText(out, cap, "\"");
 }
 
+const char* ChainFrameRate(int method, const MethodInputs& in)
+{
+    if (method < 1 || method > 3 || (method == 2 && in.PalMode != 0))
+        return "";
+    if (in.PalMode == 1)
+        return "fps=25,";
+    if (in.PalMode != 0 || in.NtscRate == kNtscRateSource)
+        return "";
+    if (in.NtscRate == kNtscRateFilm)
+        return "fps=24000/1001,";
+    // What the NTSC state wrote before it knew the source; of NTSC rates the
+    // MP4 at DVD size asks only for film's, and 29.97 video keeps its own.
+    return method == 2 ? "" : "fps=23.976,";
+}
 
 namespace {
 
@@ -139,22 +153,10 @@ void AppendVobChain(const MethodInputs&, const char* outputFile, char* out, size
                       "}\"");
 }
 
-// The frame rate a chain asks for ("fps=25,"), as the PAL box and the
-// source have it; asBefore, what the NTSC state wrote before it knew the
-// source.
-const char* FrameRate(const MethodInputs& in, const char* asBefore)
-{
-    if (in.PalMode == 1)
-        return "fps=25,";
-    if (in.PalMode != 0 || in.NtscRate == kNtscRateSource)
-        return "";
-    return in.NtscRate == kNtscRateFilm ? "fps=24000/1001," : asBefore;
-}
-
 void AppendMpeg2Chain(const MethodInputs& in, const char* outputFile, char* out, size_t cap)
 {
     AppendText(out, cap, ":sout=\"#transcode{vcodec=mp2v,vb=8000,");
-    AppendText(out, cap, FrameRate(in, "fps=23.976,"));
+    AppendText(out, cap, ChainFrameRate(1, in));
     AppendDvdCanvas(out, cap, in.PalMode == 0 ? 480 : 576, in.DisplayAspect);
     AppendText(out, cap, ",soverlay,scale=1, acodec=mp2a,ab=192,channels=2,audio-sync}");
     AppendDestination(out, cap, kDuplicateNesting, ":duplicate{dst=std{access=file,mux=ps, ", outputFile,
@@ -173,9 +175,8 @@ void AppendH264Tail(const MethodInputs& in, const char* outputFile, char* out, s
 
 void AppendH264DvdSizeChain(const MethodInputs& in, const char* outputFile, char* out, size_t cap)
 {
-    // Of NTSC rates only film's: 29.97 video keeps its own.
     AppendText(out, cap, ":sout=\"#transcode{vcodec=h264,");
-    AppendText(out, cap, in.PalMode == 0 ? FrameRate(in, "") : "");
+    AppendText(out, cap, ChainFrameRate(2, in));
     AppendText(out, cap, "vb=800,hq=rd,");
     AppendDvdCanvas(out, cap, in.PalMode == 1 ? 576 : 480, in.DisplayAspect);
     AppendText(out, cap, ",");
@@ -185,7 +186,7 @@ void AppendH264DvdSizeChain(const MethodInputs& in, const char* outputFile, char
 void AppendH264SourceSizeChain(const MethodInputs& in, const char* outputFile, char* out, size_t cap)
 {
     AppendText(out, cap, ":sout=\"#transcode{vcodec=h264,vb=1600,hq=rd,scale=1,");
-    AppendText(out, cap, FrameRate(in, "fps=23.976,"));
+    AppendText(out, cap, ChainFrameRate(3, in));
     AppendH264Tail(in, outputFile, out, cap);
 }
 
@@ -276,14 +277,13 @@ void ComposeSingle(int method, const MethodInputs& in, char* out, size_t cap)
 void AppendEpisodeItem(int method, const MethodInputs& in, const EpisodeItem& item,
                        const char* outputFile, char* out, size_t cap)
 {
-    if (item.Chapter > 0) {
-        char location[kDvdLocationCap];
+    char location[kDvdLocationCap];
+    if (item.Chapter > 0)
         ComposeChapterLocation(in.DriveText, item.Title, item.Chapter, true, location, sizeof location);
-        AppendText(out, cap, location);
-        AppendText(out, cap, " ");
-    } else {
-        AppendDvdLocation(out, cap, in.DriveText, item.Title + 1, true);
-    }
+    else
+        ComposeDvdLocation(in.DriveText, item.Title + 1, true, location, sizeof location);
+    AppendText(out, cap, location);
+    AppendText(out, cap, " ");
     if (IsMp4Method(method) || item.EndsInside)
         AppendStopTime(out, cap, item.StopMilliseconds);
     if (method != 0)

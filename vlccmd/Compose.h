@@ -90,6 +90,9 @@ void ComposeDvdLocation(const char* driveText, int titleInt, bool titleAlone, ch
 // (titleAlone), or on into the titles after it.
 void ComposeChapterLocation(const char* driveText, int title, int chapter, bool titleAlone,
                             char* out, size_t cap);
+// The frame rate the chain of method (1 to 3) asks for, as the PAL box and
+// the source have it ("fps=25,"); empty for none, and for other methods.
+const char* ChainFrameRate(int method, const MethodInputs& in);
 // The method's output path before environment expansion; false (and an empty
 // text) for a method outside 0 to 4.
 bool ComposeOutputTemplate(int method, int audioInt, char* out, size_t cap);

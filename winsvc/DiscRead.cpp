@@ -14,20 +14,27 @@ struct DiscFolder {
     char Path[MAX_PATH];
 };
 
+// The path of the disc's file name, in path (kDiscFilePathCap bytes).
+enum { kDiscFilePathCap = MAX_PATH + 16 };
+
+void DiscFilePath(void* context, const char* name, char* path)
+{
+    CopyText(path, kDiscFilePathCap, static_cast<const DiscFolder*>(context)->Path);
+    AppendText(path, kDiscFilePathCap, name);
+}
+
 size_t ReadDiscFile(void* context, const char* name, unsigned long offset, unsigned char* out,
                     size_t cap)
 {
-    char path[MAX_PATH + 16];
-    CopyText(path, sizeof path, static_cast<const DiscFolder*>(context)->Path);
-    AppendText(path, sizeof path, name);
+    char path[kDiscFilePathCap];
+    DiscFilePath(context, name, path);
     return ReadFilePart(path, offset, out, cap);
 }
 
 bool SizeDiscFile(void* context, const char* name, unsigned long long* bytes)
 {
-    char path[MAX_PATH + 16];
-    CopyText(path, sizeof path, static_cast<const DiscFolder*>(context)->Path);
-    AppendText(path, sizeof path, name);
+    char path[kDiscFilePathCap];
+    DiscFilePath(context, name, path);
     return ReadFileSize(path, bytes);
 }
 

@@ -171,10 +171,8 @@ void TakeAnswer(VlcStatusPoll* poll, size_t length)
 {
     const int position = ParseStatusPosition(poll->Answer, length);
     // An answer without a position keeps the last one shown.
-    if (position != kNoPercent) {
+    if (position != kNoPercent)
         poll->Position = position;
-        poll->Percent = position / 100;
-    }
     const int title = ParseStatusTitle(poll->Answer, length);
     if (title >= 0)
         poll->Title = title;
@@ -238,7 +236,6 @@ bool PrepareVlcStatus(VlcStatusPoll* poll)
 {
     poll->Socket = INVALID_SOCKET;
     poll->Phase = kWaiting;
-    poll->Percent = kNoPercent;
     poll->Position = kNoPercent;
     poll->Title = -1;
     if (!LoadSockets() || !MakePassword(poll->Password))

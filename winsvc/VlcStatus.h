@@ -15,8 +15,7 @@ enum {
 struct VlcStatusPoll {
     unsigned Port;
     char Password[kStatusPasswordLength + 1];
-    int Percent;  // VLC's last position in percent, kNoPercent before any
-    int Position;  // the same in ten-thousandths
+    int Position;  // VLC's last position in ten-thousandths, kNoPercent before any
     int Title;    // the DVD title it plays, counted from 0; -1 before it says
     int Phase;
     UINT_PTR Socket;  // open between questions where VLC keeps it
